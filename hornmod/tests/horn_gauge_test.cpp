@@ -1,6 +1,6 @@
 // The horn gauge's own forms of install, update and kill, and its mouse routines, as the host's
 // call log sees them: which services, in which order, with which arguments.
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 #include "platform/softsound/softsound.h"
 
 #include <gtest/gtest.h>

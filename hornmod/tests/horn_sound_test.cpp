@@ -2,9 +2,9 @@
 // mix that does not depend on the frame size, the recording, and buffers lost and brought back.
 #include "framework/element_helpers.h"
 #include "hornmod/gsound/wave_parse.h"
-#include "host/panel_host.h"
-#include "host/script.h"
-#include "host/sound_layer.h"
+#include "host/panel/panel_host.h"
+#include "host/script/script.h"
+#include "host/sound/sound_layer.h"
 #include "platform/softsound/softsound.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // a module's import table takes every call, so each routine's calls and their arguments can be
 // checked, and swapping the table mid-install shows that each call reads the import table anew.
 #include "framework/gauge_records.h"
-#include "host/module_file.h"
+#include "host/load/module_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Decoding bitmap resources: orientation, depths, and malformed data rejected with a reason.
-#include "host/dib_image.h"
+#include "host/load/dib_image.h"
 #include "host_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // gauge installed.
 #pragma once
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 
 #include <gtest/gtest.h>
 

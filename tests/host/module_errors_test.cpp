@@ -1,7 +1,7 @@
 // Modules that are not what they should be: files that are no library, libraries that are no
 // gauge module, missing bitmaps, element trees and mouse lists that are not well formed. Each
 // gives a clear message; none crashes or hangs the host.
-#include "host/elf_sections.h"
+#include "host/load/elf_sections.h"
 #include "host_fixture.h"
 
 #include <fstream>

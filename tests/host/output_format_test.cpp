@@ -1,7 +1,7 @@
 // Number, text and colour formatting of the JSON reports, and the strict number parsing of
 // scripts: the same bytes on every platform, whatever the locale.
-#include "host/json_format.h"
-#include "host/number_parse.h"
+#include "host/common/json_format.h"
+#include "host/common/number_parse.h"
 
 #include <gtest/gtest.h>
 

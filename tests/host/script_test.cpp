@@ -1,5 +1,5 @@
 // Scripts: what each command prints, and bad lines stopped with their line number.
-#include "host/script.h"
+#include "host/script/script.h"
 #include "host_fixture.h"
 
 #include <sstream>

@@ -1,5 +1,5 @@
 // Needle and sprite drawing at the display's sizes. Built with the tests, not run by them.
-#include "host/raster.h"
+#include "host/draw/raster.h"
 
 #include <benchmark/benchmark.h>
 

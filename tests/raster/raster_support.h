@@ -1,7 +1,7 @@
 // Helpers shared by the rasteriser tests: frames, fixtures, picture comparison and ink measures.
 #pragma once
 
-#include "host/raster.h"
+#include "host/draw/raster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Strings: colours in the 0x00BBGGRR order, placement in the box, the degree sign, clipping to
 // the box and the frame, and the fall-back when a font file is missing.
-#include "host/raster_text.h"
+#include "host/draw/raster_text.h"
 #include "tests/raster/raster_support.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The Win32 host's own back-ends, run under Wine: the loader (LoadLibrary and the module's
 // resources through its handle), the text arena at its fixed address, and string drawing with
 // GDI. The fixture modules sit beside this program (fixtures/fixture_module.*).
-#include "host/module_file.h"
-#include "host/raster.h"
-#include "host/text_arena.h"
+#include "host/load/module_file.h"
+#include "host/draw/raster.h"
+#include "host/panel/text_arena.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -9,11 +9,11 @@
 // --wav writes what the gauge played during the run (natively; the Win32 host does not hear it).
 //
 // Exit status: 0 success, 1 a problem with the module, the script or a file, 2 bad usage.
-#include "host/module_records.h"
-#include "host/number_parse.h"
-#include "host/panel_host.h"
-#include "host/script.h"
-#include "host/sound_layer.h"
+#include "host/load/module_records.h"
+#include "host/common/number_parse.h"
+#include "host/panel/panel_host.h"
+#include "host/script/script.h"
+#include "host/sound/sound_layer.h"
 
 #include <fstream>
 #include <iostream>
