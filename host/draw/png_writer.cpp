@@ -1,9 +1,7 @@
-// A small PNG encoder: 8-bit RGBA, no interlace, filter type 0 on every row.
-//
-// With zlib (PANEL_HAVE_ZLIB, the native host) the image data are deflated by compress2; without
-// it (the Win32 host) they go into stored deflate blocks inside a zlib stream, which every PNG
-// reader accepts. The file is written whole or reported as failed.
-#include "host/draw/raster.h"
+// A small PNG encoder: 8-bit RGBA, no interlace, filter type 0 on every row, the image data
+// deflated by zlib (both forms of the host link it). The file is written whole or reported as
+// failed.
+#include "host/draw/image.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,9 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#ifdef PANEL_HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 namespace {
 
@@ -50,46 +46,6 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
     put_u32(out, crc32_update(0, &out[type_at], size + 4));
 }
 
-#ifndef PANEL_HAVE_ZLIB
-uint32_t adler32_of(const std::vector<uint8_t>& data) {
-    uint32_t a = 1, b = 0;
-    size_t i = 0;
-    while (i < data.size()) {
-        // 5552 bytes is the longest run for which the sums cannot overflow before the modulo.
-        const size_t end = std::min(data.size(), i + 5552);
-        for (; i < end; ++i) {
-            a += data[i];
-            b += a;
-        }
-        a %= 65521;
-        b %= 65521;
-    }
-    return (b << 16) | a;
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> out;
-    out.reserve(raw.size() + raw.size() / 65535 * 5 + 11);
-    out.push_back(0x78);  // deflate, 32 KiB window
-    out.push_back(0x01);  // no preset dictionary, check bits
-    size_t at = 0;
-    do {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        const bool last = at + n == raw.size();
-        out.push_back(last ? 1 : 0);  // BFINAL, BTYPE = 00
-        out.push_back(uint8_t(n));
-        out.push_back(uint8_t(n >> 8));
-        out.push_back(uint8_t(~n));
-        out.push_back(uint8_t(~n >> 8));
-        out.insert(out.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-    } while (at < raw.size());
-    put_u32(out, adler32_of(raw));
-    return out;
-}
-#endif
-
 bool fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
     return false;
@@ -97,39 +53,30 @@ bool fail(std::string* error, std::string message) {
 
 }  // namespace
 
-bool write_png(const std::string& path, const Image& image, std::string* error) {
-    if (image.width <= 0 || image.height <= 0)
-        return fail(error, "cannot write " + path + ": the image is empty");
+bool encode_png(const Image& image, std::vector<uint8_t>* out, std::string* error) {
+    if (image.width <= 0 || image.height <= 0) return fail(error, "the image is empty");
     if (image.pixels.size() != size_t(image.width) * size_t(image.height))
-        return fail(error, "cannot write " + path + ": the image's pixel count does not match its size");
+        return fail(error, "the image's pixel count does not match its size");
     // Rows of a filter byte and the pixels; PNG chunks hold at most 2^31 - 1 bytes, and one
     // IDAT chunk is used.
     const uint64_t row_bytes = uint64_t(image.width) * 4 + 1;
     const uint64_t raw_size = row_bytes * uint64_t(image.height);
-    if (raw_size > (uint64_t(1) << 30))
-        return fail(error, "cannot write " + path + ": the image is too large");
+    if (raw_size > (uint64_t(1) << 30)) return fail(error, "the image is too large");
 
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(raw_size));
+    std::vector<uint8_t> raw(static_cast<size_t>(raw_size));
     for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);  // filter: none
-        for (int x = 0; x < image.width; ++x) {
-            const Rgba& p = image.at(x, y);
-            raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
-        }
+        uint8_t* row = &raw[size_t(y) * size_t(row_bytes)];
+        row[0] = 0;  // filter: none
+        std::memcpy(row + 1, &image.pixels[size_t(y) * size_t(image.width)], size_t(image.width) * 4);
     }
-
-#ifdef PANEL_HAVE_ZLIB
     uLongf packed_size = compressBound(uLong(raw.size()));
     std::vector<uint8_t> packed(packed_size);
     if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6) != Z_OK)
-        return fail(error, "cannot write " + path + ": compression failed");
+        return fail(error, "compression failed");
     packed.resize(packed_size);
-#else
-    std::vector<uint8_t> packed = zlib_stored(raw);
-#endif
 
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t>& file = *out;
+    file.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
     std::vector<uint8_t> header;
     put_u32(header, uint32_t(image.width));
     put_u32(header, uint32_t(image.height));
@@ -137,7 +84,13 @@ bool write_png(const std::string& path, const Image& image, std::string* error) 
     put_chunk(file, "IHDR", header.data(), header.size());
     put_chunk(file, "IDAT", packed.data(), packed.size());
     put_chunk(file, "IEND", nullptr, 0);
+    return true;
+}
 
+bool write_png(const std::string& path, const Image& image, std::string* error) {
+    std::vector<uint8_t> file;
+    std::string reason;
+    if (!encode_png(image, &file, &reason)) return fail(error, "cannot write " + path + ": " + reason);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
     const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();

@@ -6,31 +6,10 @@
 // when `see_through` is set.
 #pragma once
 
+#include "host/draw/image.h"
+
 #include <cstdint>
 #include <string>
-#include <vector>
-
-struct Rgba {
-    uint8_t r, g, b, a;
-    bool operator==(const Rgba&) const = default;
-};
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgba> pixels;  // rows top to bottom
-
-    Image() = default;
-    Image(int w, int h, Rgba fill = {0, 0, 0, 0}) : width(w), height(h), pixels(size_t(w) * h, fill) {}
-    Rgba& at(int x, int y) { return pixels[size_t(y) * width + x]; }
-    const Rgba& at(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-
-struct Frame {
-    Image image;
-    int origin_x = 0;  // panel coordinates of the frame's top-left pixel
-    int origin_y = 0;
-};
 
 // A bitmap placed with its top-left corner at a panel point.
 void draw_image(Frame& frame, const Image& image, int x, int y, bool see_through);
@@ -71,6 +50,3 @@ inline bool text_background_is_see_through(const TextStyle& style) {
 // A string's text (bytes of the Windows Western code page) drawn in its box.
 void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, int height,
                const char* text);
-
-// Writes a frame's image as a PNG file; false (and *error set) when the file cannot be written.
-bool write_png(const std::string& path, const Image& image, std::string* error);

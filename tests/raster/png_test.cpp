@@ -98,11 +98,6 @@ TEST(Png, WritesAFileThatDecodesToTheSamePixels) {
             EXPECT_EQ(chunks[i].type, "IDAT");
             packed.insert(packed.end(), chunks[i].data.begin(), chunks[i].data.end());
         }
-#ifndef PANEL_HAVE_ZLIB
-        // Built without zlib: the first block is a stored one.
-        ASSERT_GT(packed.size(), 3u);
-        EXPECT_EQ(packed[2] & 0x6, 0) << c.name;
-#endif
         const size_t row = size_t(c.image.width) * 4 + 1;
         std::vector<uint8_t> raw(row * c.image.height + 1);
         uLongf raw_size = uLongf(raw.size());
