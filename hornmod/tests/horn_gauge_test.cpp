@@ -1,6 +1,6 @@
 // The horn gauge's own forms of install, update and kill, and its mouse routines, as the host's
 // call log sees them: which services, in which order, with which arguments.
-#include "host/panel/panel_host.h"
+#include "tests/support/test_host.h"
 #include "platform/softsound/softsound.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ const std::string kModule = std::string(MODULE_DIR) + "/hornmod.so";
 class HornGauge : public ::testing::Test {
 protected:
     std::vector<ServiceCall> calls;  // outlives the host, which logs its unload into it
-    PanelHost host;
+    TestHost host;
 
     void SetUp() override {
         std::string error;
@@ -53,7 +53,7 @@ TEST_F(HornGauge, InstallStartsTheSoundsAndPublishesTheNamedVariable) {
     // The two sounds are loaded (one buffer each) by the time install returns.
     EXPECT_EQ(softsound_buffer_count(), 2u);
     ASSERT_EQ(host.named_variables().size(), 1u);
-    EXPECT_EQ(*static_cast<const int32_t*>(host.named_variables()[0].address), 0);
+    EXPECT_EQ(host.named_variables()[0].value, 0);
 }
 
 TEST_F(HornGauge, KillShutsTheSoundsDownBetweenTheStandardSteps) {

@@ -2,9 +2,10 @@
 // mix that does not depend on the frame size, the recording, and buffers lost and brought back.
 #include "framework/element_helpers.h"
 #include "hornmod/gsound/wave_parse.h"
-#include "host/panel/panel_host.h"
 #include "host/script/script.h"
-#include "host/sound/sound_layer.h"
+#include "host/gauge/installed_gauge.h"
+#include "host/session.h"
+#include "host/sound/mixer.h"
 #include "platform/softsound/softsound.h"
 
 #include <gtest/gtest.h>
@@ -45,40 +46,51 @@ TEST(FrameClock, SharesOutTheSamplesExactly) {
     EXPECT_EQ(samples_for_frame(0, 18, 44100), 2450u);
 }
 
-// The horn gauge loaded and installed, with the sound layer listening.
+// The horn gauge in a session of its own, installed, its sound taken frame by frame.
 class HornWithSound : public ::testing::Test {
 protected:
-    PanelHost host;
+    std::unique_ptr<Session> session;
     std::ostringstream out;
 
-    void SetUp() override {
+    void open(int fps) {
+        session.reset();
+        SessionOptions options;
+        options.fps = fps;
         std::string error;
-        ASSERT_TRUE(host.load(kModule, &error)) << error;
-        ASSERT_TRUE(host.install(&error)) << error;
+        session = Session::open(kModule, options, &error);
+        ASSERT_NE(session, nullptr) << error;
     }
+    void SetUp() override { open(18); }
 
-    void run(ScriptRunner& runner, const std::vector<std::string>& lines) {
+    void run(const std::vector<std::string>& lines) {
+        ScriptRunner runner(*session, out);
         for (const std::string& line : lines) {
             std::string error;
             ASSERT_TRUE(runner.run_line(line, &error)) << line << ": " << error;
         }
     }
+    // Runs `frames` frames and returns what they played.
+    std::vector<int16_t> play(int64_t frames) {
+        std::vector<int16_t> played;
+        for (int64_t i = 0; i < frames; ++i) {
+            session->advance(1);
+            session->take_samples(&played);
+        }
+        return played;
+    }
 
     // Mixes `seconds` of the looping warning horn at `fps`, from its first update on.
     std::vector<int16_t> warning_at(int fps, int seconds) {
-        SoundLayer sound(host);
-        sound.record_to("never-written.wav");
-        ScriptRunner runner(host, out, fps);
-        run(runner, {"set 0x14c 1", "update " + std::to_string(fps * seconds), "set 0x14c 0",
-                     "update"});
-        std::vector<int16_t> played = sound.recording();
+        open(fps);
+        run({"set 0x14c 1"});
+        std::vector<int16_t> played = play(int64_t(fps) * seconds);
         played.resize(size_t(seconds) * softsound_output_rate() * 2);
         return played;
     }
 
-    std::string sound_line(ScriptRunner& runner) {
+    std::string sound_line() {
         out.str("");
-        run(runner, {"sound"});
+        run({"sound"});
         return out.str();
     }
 };
@@ -95,11 +107,11 @@ TEST_F(HornWithSound, MixIsTheSameWhateverTheFrameRate) {
 }
 
 TEST_F(HornWithSound, TestHornPlaysOnceThenSilence) {
-    SoundLayer sound(host);
-    sound.record_to("never-written.wav");
-    ScriptRunner runner(host, out, 18);
-    run(runner, {"set 0x1 0", "update", "click 10 20", "update 36"});
-    const std::vector<int16_t>& played = sound.recording();
+    run({"set 0x1 0"});
+    std::vector<int16_t> played = play(1);
+    run({"click 10 20"});
+    std::vector<int16_t> rest = play(36);
+    played.insert(played.end(), rest.begin(), rest.end());
     ASSERT_EQ(played.size(), 37u * 2450 * 2);
     // One frame of silence before the click, then 1.38 s of horn (at twice its own rate in the
     // output), then nothing.
@@ -114,17 +126,17 @@ TEST_F(HornWithSound, TestHornPlaysOnceThenSilence) {
     EXPECT_GT(loud(horn_start, horn_start + 4410), 20000);
     EXPECT_GT(loud(horn_end - 4410, horn_end - 600), 20000);
     EXPECT_EQ(loud(horn_end, played.size()), 0);
-    run(runner, {"set 0x1 36", "update"});  // the lever back in the centre for what follows
 }
 
 TEST_F(HornWithSound, ScriptRecordsIntoAWaveFileFromItsCommandOn) {
-    SoundLayer sound(host);
-    ScriptRunner runner(host, out, 18);
     const std::string path = std::string(SCRATCH_DIR) + "/horn_recording.wav";
-    run(runner, {"set 0x14c 1", "update", "sound wav " + path, "update 9"});
+    run({"set 0x14c 1", "update", "sound wav " + path});
+    std::vector<int16_t> ignored;
+    session->take_samples(&ignored);
+    const std::vector<int16_t> recording = play(9);
     EXPECT_EQ(out.str(), "");  // the command prints nothing
     std::string error;
-    ASSERT_TRUE(sound.finish(&error)) << error;
+    ASSERT_TRUE(session->finish_sound(&error)) << error;
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const SoundWaveFormat* format = nullptr;
@@ -135,34 +147,32 @@ TEST_F(HornWithSound, ScriptRecordsIntoAWaveFileFromItsCommandOn) {
     EXPECT_EQ(format->samples_per_second, 44100u);
     EXPECT_EQ(format->bits_per_sample, 16);
     EXPECT_EQ(size, 9u * 2450 * 4);  // the nine frames after the command, stereo, 16-bit
-    ASSERT_EQ(sound.recording().size() * 2, size_t(size));
-    EXPECT_EQ(std::memcmp(data, sound.recording().data(), size), 0);
+    ASSERT_EQ(recording.size() * 2, size_t(size));
+    EXPECT_EQ(std::memcmp(data, recording.data(), size), 0);
     std::remove(path.c_str());
 
+    ScriptRunner runner(*session, out);
     for (const char* bad : {"sound wav", "sound wav a b", "sound loud"}) {
         EXPECT_FALSE(runner.run_line(bad, &error)) << bad;
         EXPECT_EQ(error, "usage: sound, or sound wav FILE");
     }
-    sound.record_to(std::string(SCRATCH_DIR) + "/no/such/dir/x.wav");
-    EXPECT_FALSE(sound.finish(&error));
+    EXPECT_FALSE(runner.run_line("sound wav " + std::string(SCRATCH_DIR) + "/no/such/dir/x.wav", &error));
     EXPECT_NE(error.find("no/such/dir/x.wav"), std::string::npos) << error;
 }
 
 TEST_F(HornWithSound, ReportNamesEachBufferBySoundAndFollowsLostBuffers) {
-    SoundLayer sound(host);
-    ScriptRunner runner(host, out, 18);
-    EXPECT_EQ(sound_line(runner),
+    EXPECT_EQ(sound_line(),
               "{\"voices\":[{\"sound\":\"CLICK\",\"playing\":false,\"looping\":false,\"starts\":0,"
               "\"stops\":0,\"position\":0},{\"sound\":\"HORN\",\"playing\":false,\"looping\":"
               "false,\"starts\":0,\"stops\":0,\"position\":0}]}\n");
     // The device loses the buffers' memory: they hold no recording any more.
     softsound_lose_all();
-    std::string lost = sound_line(runner);
+    std::string lost = sound_line();
     EXPECT_EQ(lost.find("CLICK"), std::string::npos) << lost;
     EXPECT_NE(lost.find("\"sound\":\"unknown\""), std::string::npos) << lost;
     // The warning's play restores and refills the horn's buffer before it starts it.
-    run(runner, {"set 0x14c 1", "update"});
-    std::string back = sound_line(runner);
+    run({"set 0x14c 1", "update"});
+    std::string back = sound_line();
     EXPECT_NE(back.find("{\"sound\":\"HORN\",\"playing\":true,\"looping\":true,\"starts\":1"),
               std::string::npos)
         << back;
@@ -170,18 +180,19 @@ TEST_F(HornWithSound, ReportNamesEachBufferBySoundAndFollowsLostBuffers) {
 
 TEST_F(HornWithSound, NoDeviceMeansSilenceAndAnEmptyReport) {
     std::string error;
-    ASSERT_TRUE(host.kill(&error)) << error;
+    ASSERT_TRUE(session->kill(0, &error)) << error;
     softsound_set_unavailable(true);
-    ASSERT_TRUE(host.install(&error)) << error;
+    ASSERT_TRUE(session->install(0, &error)) << error;
     softsound_set_unavailable(false);
-    SoundLayer sound(host);
-    sound.record_to("never-written.wav");
-    ScriptRunner runner(host, out, 18);
-    run(runner, {"set 0x14c 1", "update 3", "click 10 20", "update"});
-    EXPECT_EQ(sound_line(runner), "{\"voices\":[]}\n");
-    for (int16_t s : sound.recording()) ASSERT_EQ(s, 0);
+    run({"set 0x14c 1"});
+    std::vector<int16_t> played = play(3);
+    run({"click 10 20"});
+    std::vector<int16_t> more = play(1);
+    played.insert(played.end(), more.begin(), more.end());
+    EXPECT_EQ(sound_line(), "{\"voices\":[]}\n");
+    for (int16_t s : played) ASSERT_EQ(s, 0);
     // The lever works all the same.
-    EXPECT_TRUE(is_hidden(*host.root()->children[0]->children[0]));
+    EXPECT_TRUE(is_hidden(*session->installed_gauge(0).root()->children[0]->children[0]));
 }
 
 }  // namespace

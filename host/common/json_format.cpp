@@ -49,6 +49,16 @@ void append_escaped(std::string& out, uint32_t cp) {
     append_utf8(out, cp);
 }
 
+std::string hex4(uint32_t cp) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kHex[cp & 0xF]);
+        cp >>= 4;
+    } while (cp != 0 || digits.size() < 4);
+    return digits;
+}
+
 }  // namespace
 
 uint32_t cp1252_to_unicode(uint8_t byte) {
@@ -134,4 +144,50 @@ std::string json_colour(uint32_t colour) {
     for (int shift = 20; shift >= 0; shift -= 4) out += kHex[(colour >> shift) & 0xF];
     out += '"';
     return out;
+}
+
+bool utf8_to_cp1252(std::string_view utf8, std::string* out, std::string* error) {
+    out->clear();
+    for (size_t i = 0; i < utf8.size();) {
+        uint8_t lead = uint8_t(utf8[i]);
+        uint32_t cp;
+        size_t n;
+        if (lead < 0x80) {
+            cp = lead;
+            n = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            cp = lead & 0x1F;
+            n = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            cp = lead & 0x0F;
+            n = 3;
+        } else if ((lead & 0xF8) == 0xF0) {
+            cp = lead & 0x07;
+            n = 4;
+        } else {
+            *error = "text is not valid UTF-8";
+            return false;
+        }
+        if (i + n > utf8.size()) {
+            *error = "text is not valid UTF-8";
+            return false;
+        }
+        for (size_t k = 1; k < n; ++k) {
+            uint8_t c = uint8_t(utf8[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                *error = "text is not valid UTF-8";
+                return false;
+            }
+            cp = cp << 6 | (c & 0x3F);
+        }
+        uint8_t byte;
+        if (!unicode_to_cp1252(cp, &byte)) {
+            *error = "text has a character (U+" + hex4(cp) +
+                     ") that the Windows Western code page lacks";
+            return false;
+        }
+        out->push_back(char(byte));
+        i += n;
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A number as JSON: integral values up to 1e15 as integers ("699", "-1"); others in the
 // shortest form that keeps 15 significant digits ("0.1", "1.5e-07", "1e+20"); values that are
@@ -25,3 +26,7 @@ std::string json_colour(uint32_t colour);
 uint32_t cp1252_to_unicode(uint8_t byte);
 // The code page byte of a code point; false when the code page has no such character.
 bool unicode_to_cp1252(uint32_t code_point, uint8_t* byte);
+
+// Text of a script, request or file (UTF-8) as bytes of the Windows Western code page; false with
+// *error set for bad UTF-8 or a character the code page does not have.
+bool utf8_to_cp1252(std::string_view utf8, std::string* out, std::string* error);

@@ -1,5 +1,7 @@
 #include "host/common/number_parse.h"
 
+#include "framework/token_catalogue.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -26,6 +28,10 @@ bool parse_integer(std::string_view word, int64_t min, int64_t max, int64_t* out
 }
 
 bool parse_token(std::string_view word, uint32_t* out) {
+    if (const TokenInfo* named = find_token(word)) {
+        *out = named->token;
+        return true;
+    }
     int64_t v;
     if (!parse_integer(word, 0, 0xFFFFFFFFll, &v)) return false;
     *out = uint32_t(v);

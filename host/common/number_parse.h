@@ -8,7 +8,8 @@
 // Decimal ("-12") or hexadecimal ("0x51", "-0x10") integer in [min, max].
 bool parse_integer(std::string_view word, int64_t min, int64_t max, int64_t* out);
 
-// A token number: 0 to 0xFFFFFFFF, decimal or hexadecimal.
+// A token: its number, 0 to 0xFFFFFFFF, decimal or hexadecimal, or its name in the catalogue
+// ("heading").
 bool parse_token(std::string_view word, uint32_t* out);
 
 // A 32-bit integer value: -2147483648 to 4294967295 (hex words such as 0x80000000 allowed),

@@ -35,3 +35,9 @@ bool encode_png(const Image& image, std::vector<uint8_t>* out, std::string* erro
 
 // Writes the image as a PNG file, whole or not at all; false (and *error set) when it cannot.
 bool write_png(const std::string& path, const Image& image, std::string* error);
+
+// The largest picture read, on either side.
+constexpr int kMaxPictureSide = 8192;
+// Reads a PNG picture (any colour type, 8 or 16 bits) into RGBA; false with *error set for
+// anything that is not a whole PNG of at most kMaxPictureSide on a side.
+bool decode_png(const uint8_t* data, size_t size, Image* out, std::string* error);

@@ -1,7 +1,7 @@
-// DrawElements: the tree rasterised into a new frame, in drawing order. A hidden element is left
-// out alone (its children are drawn as usual); an icon shows the image of its current state and
-// nothing for -1 or any state it does not have.
-#include "host/panel/panel_host.h"
+// DrawElements: the tree rasterised into the gauge's frame, in drawing order. A hidden element is
+// left out alone (its children are drawn as usual); an icon shows the image of its current state
+// and nothing for -1 or any state it does not have.
+#include "host/gauge/installed_gauge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,14 +26,14 @@ bool is_finite(double v) { return std::isfinite(v); }
 
 }  // namespace
 
-void PanelHost::frame_bounds(const ElementTree& tree, int* left, int* top, int* right,
-                             int* bottom) const {
+void InstalledGauge::extent(int* left, int* top, int* right, int* bottom) const {
+    if (extent_known_) {
+        *left = extent_[0], *top = extent_[1], *right = extent_[2], *bottom = extent_[3];
+        return;
+    }
     Bounds b{0, 0, 0, 0};
-    for (const TreeEntry& entry : tree.order) {
-        const ElementHeader& e = *entry.element;
-        auto it = elements_.find(&e);
-        if (it == elements_.end()) continue;
-        const InstalledElement& ie = it->second;
+    for (const Element& ie : elements_) {
+        const ElementHeader& e = *ie.header;
         int64_t w = 0, h = 0;
         for (size_t i = 0; i < ie.images.size(); ++i) {
             if (!ie.present[i]) continue;
@@ -60,7 +60,7 @@ void PanelHost::frame_bounds(const ElementTree& tree, int* left, int* top, int* 
             break;
         }
     }
-    for (const InstalledMouseList& m : mouse_lists_)
+    for (const MouseList& m : mouse_lists_)
         for (const MouseRect* r : m.entries)
             if (r->kind == kMouseChild) b.add(r->x, r->y, r->width, r->height);
     // Keep the frame within reason around the root.
@@ -74,25 +74,29 @@ void PanelHost::frame_bounds(const ElementTree& tree, int* left, int* top, int* 
     *bottom = int(std::max(b.bottom, b.top + 1));
 }
 
-void PanelHost::draw_elements(ElementHeader* root) {
+void InstalledGauge::draw_elements() {
     if (!elements_installed_) {
         error("DrawElements before InstallElements: nothing drawn");
         return;
     }
-    ElementTree tree = walk_element_tree(root);
-    int left, top, right, bottom;
-    frame_bounds(tree, &left, &top, &right, &bottom);
-    frame_ = Frame{Image(right - left, bottom - top), left, top};
-    has_frame_ = true;
-    for (const TreeEntry& entry : tree.order) {
-        const ElementHeader& e = *entry.element;
-        if ((e.image_flags & kImageHidden) != 0) continue;
-        auto it = elements_.find(&e);
-        if (it != elements_.end()) draw_element(e, it->second);
+    if (!extent_known_) {
+        extent(&extent_[0], &extent_[1], &extent_[2], &extent_[3]);
+        extent_known_ = true;
     }
+    const int width = extent_[2] - extent_[0], height = extent_[3] - extent_[1];
+    if (frame_.image.width != width || frame_.image.height != height)
+        frame_.image = Image(width, height);
+    else
+        std::fill(frame_.image.pixels.begin(), frame_.image.pixels.end(), Rgba{0, 0, 0, 0});
+    frame_.origin_x = extent_[0];
+    frame_.origin_y = extent_[1];
+    has_frame_ = true;
+    for (const Element& ie : elements_)
+        if ((ie.header->image_flags & kImageHidden) == 0) draw_element(ie);
 }
 
-void PanelHost::draw_element(const ElementHeader& e, const InstalledElement& ie) {
+void InstalledGauge::draw_element(const Element& ie) {
+    const ElementHeader& e = *ie.header;
     bool see_through = (e.image_flags & kImageTransparent) != 0;
     const ElementResult& r = ie.result;
     switch (e.kind) {

@@ -1,15 +1,11 @@
 // InstallElements and KillElements: the images and text buffers the host makes for a tree.
+#include "host/gauge/installed_gauge.h"
+
 #include "host/load/dib_image.h"
-#include "host/panel/panel_host.h"
+#include "host/load/element_bitmaps.h"
+#include "host/load/element_tree.h"
 
-namespace {
-
-constexpr int32_t kMaxIconStates = 64;
-constexpr int32_t kMaxStringLength = 4096;
-
-}  // namespace
-
-bool PanelHost::load_bitmap(uint32_t id, const std::string& what, bool required, Image* out) {
+bool InstalledGauge::load_bitmap(uint32_t id, const std::string& what, bool required, Image* out) {
     std::vector<uint8_t> dib;
     if (!module_->find_bitmap(id, &dib)) {
         if (required) error("bitmap " + hex_id(id) + " (" + what + ") not found");
@@ -23,84 +19,81 @@ bool PanelHost::load_bitmap(uint32_t id, const std::string& what, bool required,
     return true;
 }
 
-void PanelHost::install_elements(ElementHeader* root) {
+void InstalledGauge::install_elements() {
     if (elements_installed_) {
         error("InstallElements called again without KillElements: the first installation is dropped");
-        kill_elements(root);
+        kill_elements();
     }
-    ElementTree tree = walk_element_tree(root);
+    ElementTree tree = walk_element_tree(root());
     for (const std::string& problem : tree.problems) error(problem);
 
+    // A string whose record promises more text than the host would make room for would be
+    // written past its buffer: such a tree is not installed at all, so no routine runs on it.
+    bool refused = false;
+    for (const TreeEntry& entry : tree.order) {
+        std::string problem;
+        if (entry.element->kind == kElementString &&
+            !string_length_ok(reinterpret_cast<const StringElement&>(*entry.element), &problem)) {
+            error(problem + ": the element tree is not installed");
+            refused = true;
+        }
+    }
+    if (refused) return;
+
+    elements_.reserve(tree.order.size());
     for (const TreeEntry& entry : tree.order) {
         ElementHeader& e = *entry.element;
         if (!is_known_kind(e.kind)) continue;
-        InstalledElement& ie = elements_[&e];
-        std::string what = describe_element(e);
-        auto add_image = [&](uint32_t id, const std::string& name, bool required) {
+        Element& ie = elements_.emplace_back();
+        ie.header = &e;
+        std::vector<std::string> problems;
+        for (const BitmapUse& use : element_bitmaps(e, &problems)) {
             Image image;
-            bool found = load_bitmap(id, name, required, &image);
+            bool found = load_bitmap(use.id, use.what, use.required, &image);
             ie.images.push_back(std::move(image));
             ie.present.push_back(found);
-        };
-        switch (e.kind) {
-        case kElementStatic:
-        case kElementNeedle:
-            add_image(e.bitmap_id, what, true);
-            break;
-        case kElementIcon: {
-            int32_t count = reinterpret_cast<IconElement&>(e).state_count;
-            if (count < 1 || count > kMaxIconStates) {
-                error(what + ": state count " + std::to_string(count) + " out of range 1 to " +
-                      std::to_string(kMaxIconStates));
-                count = count < 1 ? 0 : kMaxIconStates;
-            }
-            for (int32_t i = 0; i < count; ++i)
-                add_image(e.bitmap_id + 3u * uint32_t(i), what + ", state " + std::to_string(i),
-                          icon_state_can_show(reinterpret_cast<IconElement&>(e), i));
-            break;
         }
-        case kElementSprite:
-            add_image(e.bitmap_id, what, true);
-            add_image(e.bitmap_id + 3u, what + " window", false);  // a sprite may have no window
-            break;
-        case kElementString: {
+        for (const std::string& p : problems) error(p);
+        if (e.kind == kElementString) {
             StringElement& s = reinterpret_cast<StringElement&>(e);
-            int32_t length = s.length;
-            if (length < 0 || length > kMaxStringLength) {
-                error(what + ": length " + std::to_string(length) + " out of range 0 to " +
-                      std::to_string(kMaxStringLength));
-                length = length < 0 ? 0 : kMaxStringLength;
-            }
-            ie.text_size = size_t(length) + 1;
+            ie.text_size = size_t(s.length) + 1;
             ie.text.reset(new char[ie.text_size]());
             s.text = ie.text.get();
-            break;
-        }
         }
         if (!ie.images.empty() && ie.present[0])
             e.installed_size = {ie.images[0].width, ie.images[0].height};
     }
+    for (size_t i = 0; i < elements_.size(); ++i) index_.emplace(elements_[i].header, i);
     elements_installed_ = true;
+    extent_known_ = false;
+    ++generation_;
 }
 
-void PanelHost::kill_elements(ElementHeader* /*root*/) {
-    for (auto& [element, ie] : elements_) {
-        ElementHeader* e = const_cast<ElementHeader*>(element);
+void InstalledGauge::clear_elements() {
+    for (Element& ie : elements_) {
+        ElementHeader* e = ie.header;
         if (e->kind == kElementString) reinterpret_cast<StringElement*>(e)->text = nullptr;
         e->installed_size = {0, 0};
     }
     elements_.clear();
+    index_.clear();
+}
+
+void InstalledGauge::kill_elements() {
+    clear_elements();
     elements_installed_ = false;
+    extent_known_ = false;
+    ++generation_;
 }
 
-ElementResult PanelHost::result(const ElementHeader* element) const {
-    auto it = elements_.find(element);
-    return it == elements_.end() ? ElementResult{} : it->second.result;
+ElementResult InstalledGauge::result(const ElementHeader* element) const {
+    auto it = index_.find(element);
+    return it == index_.end() ? ElementResult{} : elements_[it->second].result;
 }
 
-const char* PanelHost::text_buffer(const ElementHeader* element, size_t* size) const {
-    auto it = elements_.find(element);
-    if (it == elements_.end() || !it->second.text) return nullptr;
-    *size = it->second.text_size;
-    return it->second.text.get();
+const char* InstalledGauge::text_buffer(const ElementHeader* element, size_t* size) const {
+    auto it = index_.find(element);
+    if (it == index_.end() || !elements_[it->second].text) return nullptr;
+    *size = elements_[it->second].text_size;
+    return elements_[it->second].text.get();
 }

@@ -1,18 +1,19 @@
 // UpdateElements: the update pass. In drawing order, every element that has a routine, hidden or
 // not: its own source variables are brought up to date from the token values, then its routine
 // is called and what it returns is kept for the dump and the next draw.
-#include "host/panel/panel_host.h"
+#include "host/gauge/installed_gauge.h"
 
-void PanelHost::update_elements(ElementHeader* root) {
+void InstalledGauge::refresh(ModuleVariable& variable) { tokens_.refresh(variable); }
+
+void InstalledGauge::update_elements() {
     if (!elements_installed_) {
         error("UpdateElements before InstallElements: nothing updated");
         return;
     }
-    ElementTree tree = walk_element_tree(root);  // its problems were reported at install
-    for (const TreeEntry& entry : tree.order) {
-        ElementHeader& e = *entry.element;
-        if (elements_.find(&e) == elements_.end()) continue;  // unknown kind, left out at install
-        ElementResult r = elements_[&e].result;
+    const uint64_t generation = generation_;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        ElementHeader& e = *elements_[i].header;
+        ElementResult r = elements_[i].result;
         switch (e.kind) {
         case kElementNeedle: {
             NeedleElement& n = reinterpret_cast<NeedleElement&>(e);
@@ -22,10 +23,10 @@ void PanelHost::update_elements(ElementHeader* root) {
             break;
         }
         case kElementIcon: {
-            IconElement& i = reinterpret_cast<IconElement&>(e);
-            refresh(i.source);
-            if (i.update == nullptr) continue;
-            r.value = i.update(&i.source);
+            IconElement& icon = reinterpret_cast<IconElement&>(e);
+            refresh(icon.source);
+            if (icon.update == nullptr) continue;
+            r.value = icon.update(&icon.source);
             break;
         }
         case kElementSprite: {
@@ -53,9 +54,9 @@ void PanelHost::update_elements(ElementHeader* root) {
         default:
             continue;  // static images have no routine
         }
+        // A routine may call services: one that killed or reinstalled the tree ends the pass.
+        if (generation_ != generation) return;
         r.ran = true;
-        // A routine may call services; find the element again rather than hold on to it.
-        auto it = elements_.find(&e);
-        if (it != elements_.end()) it->second.result = r;
+        elements_[i].result = r;
     }
 }

@@ -5,12 +5,11 @@
 #pragma once
 
 #include "framework/gauge_records.h"
+#include "host/load/record_limits.h"
 
 #include <string>
 #include <vector>
 
-constexpr size_t kMaxChildListLength = 4096;
-constexpr size_t kMaxTreeElements = 65536;
 
 struct TreeEntry {
     ElementHeader* element;

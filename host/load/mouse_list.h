@@ -4,11 +4,11 @@
 #pragma once
 
 #include "framework/gauge_records.h"
+#include "host/load/record_limits.h"
 
 #include <string>
 #include <vector>
 
-constexpr size_t kMaxMouseEntries = 1024;
 
 struct MouseListScan {
     std::vector<MouseRect*> entries;    // every entry read, the end-of-list entry included

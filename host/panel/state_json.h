@@ -1,15 +1,15 @@
-// The one-line JSON reports of the script commands `dump`, `windows` and `named`.
+// The one-line JSON reports of a session's states: a gauge's elements, the windows, the named
+// variables. The script's `dump`, `windows` and `named` and the live panel's /state print them.
 #pragma once
 
-#include "host/panel/panel_host.h"
+#include "host/gauge/installed_gauge.h"
+#include "host/panel/panel_windows.h"
 
 #include <string>
+#include <vector>
 
-// {"elements":[...]}: every element in drawing order with i (1-based), kind, id (not for
-// strings), x, y, hidden, and by kind angle (needle), state (icon), text, fg and key (string)
-// or channels (sprite: the three routine results, unscaled).
-std::string dump_json(const PanelHost& host);
-// {"windows":[{"id":32,"shown":true}]}: every panel window switched so far, by id.
-std::string windows_json(const PanelHost& host);
-// {"named":[{"name":"...","type":19,"value":0}]}: the named variables in order of registration.
-std::string named_json(const PanelHost& host);
+struct NamedVariable;
+
+std::string dump_json(const InstalledGauge& gauge);
+std::string windows_json(const PanelWindows& windows);
+std::string named_json(const std::vector<NamedVariable>& named);

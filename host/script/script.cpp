@@ -2,8 +2,10 @@
 
 #include "host/common/json_format.h"
 #include "host/common/number_parse.h"
-#include "host/panel/state_json.h"
+#include "host/gauge/installed_gauge.h"
 
+#include <cstdio>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -33,73 +35,70 @@ std::vector<std::string_view> words(std::string_view s) {
 }
 
 bool bad_number(std::string_view what, std::string_view word, std::string* error) {
-    *error = "bad " + std::string(what) + " '" + std::string(word) + "'";
+    *error = "bad " + std::string(what) + " " + quoted_word(word);
+    return false;
+}
+
+struct Usage {
+    const char* command;
+    const char* usage;
+};
+constexpr Usage kUsage[] = {
+    {"set", "set TOKEN VALUE"}, {"seti", "seti TOKEN INT"}, {"sets", "sets TOKEN TEXT"},
+    {"update", "update [N]"},   {"click", "click X Y"},     {"png", "png FILE"},
+    {"timebase", "timebase on|off"}, {"sound", "sound, or sound wav FILE"},
+};
+
+bool usage_error(std::string_view cmd, std::string* error) {
+    for (const Usage& u : kUsage)
+        if (cmd == u.command) {
+            *error = std::string("usage: ") + u.usage;
+            return false;
+        }
+    *error = "'" + std::string(cmd) + "' takes no arguments";
+    return false;
+}
+
+// A value refused for its kind: the message names the command that sets that kind.
+bool kind_hint(uint32_t token, std::string* error) {
+    if (error->find(" holds ") == std::string::npos) return false;
+    const TokenKind kind = token_kind(token);
+    *error += kind == TokenKind::Text ? ": use sets" : kind == TokenKind::Integer ? ": use seti" : ": use set";
     return false;
 }
 
 }  // namespace
 
-bool utf8_to_cp1252(std::string_view utf8, std::string* out, std::string* error) {
-    out->clear();
-    for (size_t i = 0; i < utf8.size();) {
-        uint8_t lead = uint8_t(utf8[i]);
-        uint32_t cp;
-        size_t n;
-        if (lead < 0x80) {
-            cp = lead;
-            n = 1;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1F;
-            n = 2;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0F;
-            n = 3;
-        } else if ((lead & 0xF8) == 0xF0) {
-            cp = lead & 0x07;
-            n = 4;
+std::string quoted_word(std::string_view word) {
+    constexpr size_t kShown = 40;
+    std::string out = "'";
+    size_t shown = 0;
+    for (char c : word) {
+        if (shown == kShown) {
+            out += "...";
+            break;
+        }
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
         } else {
-            *error = "text is not valid UTF-8";
-            return false;
+            out += c;
         }
-        if (i + n > utf8.size()) {
-            *error = "text is not valid UTF-8";
-            return false;
-        }
-        for (size_t k = 1; k < n; ++k) {
-            uint8_t c = uint8_t(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) {
-                *error = "text is not valid UTF-8";
-                return false;
-            }
-            cp = cp << 6 | (c & 0x3F);
-        }
-        uint8_t byte;
-        if (!unicode_to_cp1252(cp, &byte)) {
-            *error = "text has a character (U+" + hex_id(cp).substr(2) +
-                     ") that the Windows Western code page lacks";
-            return false;
-        }
-        out->push_back(char(byte));
-        i += n;
+        ++shown;
     }
-    return true;
+    return out + "'";
 }
 
-ScriptRunner::ScriptRunner(PanelHost& host, std::ostream& out, int fps)
-    : host_(host), out_(out), fps_(fps) {}
-
-bool ScriptRunner::require_installed(std::string_view cmd, std::string* error) {
-    if (host_.installed()) return true;
-    *error = "'" + std::string(cmd) + "' needs the gauge installed (it was killed)";
-    return false;
-}
+ScriptRunner::ScriptRunner(Session& session, std::ostream& out) : session_(session), out_(out) {}
 
 bool ScriptRunner::run_line(std::string_view line, std::string* error) {
     std::string_view rest = line;
     std::string_view cmd = next_word(&rest);
     if (cmd.empty() || cmd[0] == '#') return true;
     bool ok = command(cmd, rest, error);
-    std::vector<std::string> problems = host_.take_errors();
+    std::vector<std::string> problems = session_.take_errors();
     if (ok && !problems.empty()) {
         std::string joined;
         for (const std::string& p : problems) joined += (joined.empty() ? "" : "\n") + p;
@@ -109,138 +108,171 @@ bool ScriptRunner::run_line(std::string_view line, std::string* error) {
     return ok;
 }
 
-bool ScriptRunner::command(std::string_view cmd, std::string_view rest, std::string* error) {
-    auto expect_args = [&](size_t lo, size_t hi, std::vector<std::string_view>* args) {
-        *args = words(rest);
-        if (args->size() >= lo && args->size() <= hi) return true;
-        static const char* const kUsage[][2] = {
-            {"set", "set TOKEN VALUE"}, {"seti", "seti TOKEN INT"}, {"update", "update [N]"},
-            {"click", "click X Y"},     {"png", "png FILE"},
-        };
-        *error = "'" + std::string(cmd) + "' takes ";
-        for (const auto& u : kUsage)
-            if (cmd == u[0]) {
-                *error = "usage: " + std::string(u[1]);
-                return false;
-            }
-        *error += "no arguments";
-        return false;
-    };
-    std::vector<std::string_view> args;
-    uint32_t token = 0;
+bool ScriptRunner::require_installed(std::string_view cmd, std::string* error) {
+    for (size_t i = 0; i < session_.gauge_count(); ++i)
+        if (session_.gauge(i).installed) return true;
+    *error = "'" + std::string(cmd) + "' needs the gauge installed (it was killed)";
+    return false;
+}
 
-    if (cmd == "set" || cmd == "seti") {
-        if (!expect_args(2, 2, &args)) return false;
-        if (!parse_token(args[0], &token)) return bad_number("token", args[0], error);
-        const TokenKind wanted = cmd == "set" ? TokenKind::Number : TokenKind::Integer;
-        if (token_kind(token) != wanted && token_kind(token) != TokenKind::Number) {
-            *error = "token " + std::string(args[0]) + " holds " + token_kind_name(token_kind(token));
-            return false;
-        }
-        if (cmd == "set") {
-            double value;
-            if (!parse_double(args[1], &value)) return bad_number("number", args[1], error);
-            host_.tokens().set_number(token, value);
-        } else {
-            uint32_t value;
-            if (!parse_int32_value(args[1], &value)) return bad_number("32-bit integer", args[1], error);
-            host_.tokens().set_integer(token, value);
-        }
-        return true;
+// The gauge a command names: with a single module it may be left out.
+bool ScriptRunner::gauge_argument(std::string_view cmd, std::string_view rest, size_t* gauge,
+                                  std::string* error) {
+    std::string_view name = trim(rest);
+    if (!session_.is_panel()) {
+        *gauge = 0;
+        return name.empty() || usage_error(cmd, error);
     }
+    if (name.empty()) {
+        *error = "usage: " + std::string(cmd) + " GAUGE (a module or gauge name of the panel)";
+        return false;
+    }
+    std::optional<size_t> found = session_.find_gauge(name);
+    if (!found) {
+        *error = "no gauge " + quoted_word(name) + " in this panel";
+        return false;
+    }
+    *gauge = *found;
+    return true;
+}
+
+bool ScriptRunner::set_token(std::string_view cmd, std::string_view rest, std::string* error) {
+    std::string_view token_word = next_word(&rest);
+    uint32_t token;
     if (cmd == "sets") {
-        std::string_view token_word = next_word(&rest);
-        if (token_word.empty()) {
-            *error = "usage: sets TOKEN TEXT";
-            return false;
-        }
+        if (token_word.empty()) return usage_error(cmd, error);
         if (!parse_token(token_word, &token)) return bad_number("token", token_word, error);
-        if (token_kind(token) == TokenKind::Integer) {
-            *error = "token " + std::string(token_word) + " holds " + token_kind_name(TokenKind::Integer);
-            return false;
-        }
         std::string text;
         if (!utf8_to_cp1252(rest, &text, error)) return false;
-        return host_.tokens().set_text(token, text, error);
+        return session_.set_text(token, text, error) || kind_hint(token, error);
     }
+    std::vector<std::string_view> args = words(rest);
+    if (token_word.empty() || args.size() != 1) return usage_error(cmd, error);
+    if (!parse_token(token_word, &token)) return bad_number("token", token_word, error);
+    bool ok;
+    if (cmd == "set") {
+        double value;
+        if (!parse_double(args[0], &value)) return bad_number("number", args[0], error);
+        ok = session_.set_number(token, value, error);
+    } else {
+        uint32_t value;
+        if (!parse_int32_value(args[0], &value)) return bad_number("32-bit integer", args[0], error);
+        ok = session_.set_integer(token, value, error);
+    }
+    return ok || kind_hint(token, error);
+}
+
+bool ScriptRunner::command(std::string_view cmd, std::string_view rest, std::string* error) {
+    std::vector<std::string_view> args;
+    auto expect_args = [&](size_t lo, size_t hi) {
+        args = words(rest);
+        return (args.size() >= lo && args.size() <= hi) || usage_error(cmd, error);
+    };
+
+    if (cmd == "set" || cmd == "seti" || cmd == "sets") return set_token(cmd, rest, error);
     if (cmd == "update") {
-        if (!expect_args(0, 1, &args)) return false;
+        if (!expect_args(0, 1)) return false;
         int64_t count = 1;
-        if (!args.empty() && !parse_integer(args[0], 0, 100000000, &count))
-            return bad_number("frame count", args[0], error);
-        if (!require_installed(cmd, error)) return false;
-        for (int64_t i = 0; i < count; ++i) {
-            host_.update();
-            if (sound_hooks().mix_frame) sound_hooks().mix_frame(frames_, fps_);
-            ++frames_;
-            if (host_.has_errors()) break;  // reported by run_line
+        if (!args.empty()) {
+            if (!parse_integer(args[0], 0, INT64_MAX, &count)) return bad_number("frame count", args[0], error);
+            if (count > kMaxFramesPerLine) {
+                *error = "update " + std::to_string(count) + ": at most " + std::to_string(kMaxFramesPerLine) +
+                         " frames a line; split a longer run over several lines";
+                return false;
+            }
         }
+        if (!require_installed(cmd, error)) return false;
+        session_.advance(count);  // stops at a frame with problems, which run_line reports
         return true;
     }
     if (cmd == "draw") {
-        if (!expect_args(0, 0, &args) || !require_installed(cmd, error)) return false;
-        host_.draw();
+        if (!expect_args(0, 0) || !require_installed(cmd, error)) return false;
+        session_.draw();
         return true;
     }
     if (cmd == "click") {
-        if (!expect_args(2, 2, &args)) return false;
+        if (!expect_args(2, 2)) return false;
         int64_t x, y;
         if (!parse_integer(args[0], INT32_MIN, INT32_MAX, &x)) return bad_number("x", args[0], error);
         if (!parse_integer(args[1], INT32_MIN, INT32_MAX, &y)) return bad_number("y", args[1], error);
-        host_.click(int(x), int(y));  // a click outside every registered box does nothing
+        session_.click(int(x), int(y));  // a click outside every registered box does nothing
         return true;
     }
-    if (cmd == "install") {
-        if (!expect_args(0, 0, &args)) return false;
-        return host_.install(error);
+    if (cmd == "install" || cmd == "kill" || cmd == "dump") {
+        size_t gauge;
+        if (!gauge_argument(cmd, rest, &gauge, error)) return false;
+        if (cmd == "install") return session_.install(gauge, error);
+        if (cmd == "kill") return session_.kill(gauge, error);
+        out_ << session_.dump_json(gauge) << "\n";
+        return true;
     }
-    if (cmd == "kill") {
-        if (!expect_args(0, 0, &args)) return false;
-        return host_.kill(error);
+    if (cmd == "windows" || cmd == "named") {
+        if (!expect_args(0, 0)) return false;
+        out_ << (cmd == "windows" ? session_.windows_json() : session_.named_json()) << "\n";
+        return true;
     }
-    if (cmd == "dump" || cmd == "windows" || cmd == "named") {
-        if (!expect_args(0, 0, &args)) return false;
-        out_ << (cmd == "dump" ? dump_json(host_) : cmd == "windows" ? windows_json(host_)
-                                                                     : named_json(host_))
-             << "\n";
+    if (cmd == "timebase") {
+        if (!expect_args(1, 1) || (args[0] != "on" && args[0] != "off")) return usage_error(cmd, error);
+        session_.set_time_base_running(args[0] == "on");
         return true;
     }
     if (cmd == "sound") {
-        std::string line = "{\"voices\":[]}";
-        if (sound_hooks().command) {
-            if (!sound_hooks().command(std::string(rest), &line, error)) return false;
-        } else if (!expect_args(0, 0, &args)) {
+        args = words(rest);
+        if (args.empty()) {
+            out_ << session_.sound_report() << "\n";
+            return true;
+        }
+        if (args.size() != 2 || args[0] != "wav") return usage_error(cmd, error);
+        if (!session_.sound_present()) {
+            *error = "sound wav: this host does not hear the modules' sound";
             return false;
         }
-        if (!line.empty()) out_ << line << "\n";
-        return true;
+        return session_.record_sound(std::string(args[1]), error);
     }
     if (cmd == "png") {
         std::string_view file = trim(rest);
-        if (file.empty()) {
-            *error = "usage: png FILE";
-            return false;
-        }
-        const Frame* frame = host_.frame();
+        if (file.empty()) return usage_error(cmd, error);
+        const Frame* frame = session_.frame();
         if (frame == nullptr) {
             *error = "nothing drawn yet: 'draw' before 'png'";
             return false;
         }
+        if (file == "-") {
+            std::vector<uint8_t> bytes;
+            if (!encode_png(frame->image, &bytes, error)) return false;
+            out_.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            return true;
+        }
         return write_png(std::string(file), frame->image, error);
     }
-    *error = "unknown command '" + std::string(cmd) + "'";
+    *error = "unknown command " + quoted_word(cmd);
     return false;
 }
 
 bool ScriptRunner::run(std::istream& in, const std::string& name, std::ostream& err) {
     std::string line;
-    for (long number = 1; std::getline(in, line); ++number) {
+    for (long number = 1;; ++number) {
+        // Lines are read up to a bound: a file without line ends is no script.
+        line.clear();
+        bool too_long = false;
+        std::streambuf* buffer = in.rdbuf();
+        int c = EOF;
+        while (buffer != nullptr && (c = buffer->sbumpc()) != EOF && c != '\n') {
+            if (line.size() == kMaxLineBytes) {
+                too_long = true;
+                break;
+            }
+            line += char(c);
+        }
+        if (c == EOF && line.empty() && !too_long) break;
         std::string error;
-        if (!run_line(line, &error)) {
+        if (too_long) error = "line too long (more than " + std::to_string(kMaxLineBytes) + " bytes)";
+        if (too_long || !run_line(line, &error)) {
             out_.flush();
             err << name << ":" << number << ": " << error << "\n";
             return false;
         }
+        if (c == EOF) break;
     }
     if (in.bad()) {
         err << name << ": read error\n";

@@ -1,51 +1,57 @@
-// The host's line-based script: token values, frames, clicks, installs and kills, and one-line
-// JSON reports, run against the loaded gauge.
+// The host's line-based script over a session: token values, frames, clicks, installs and kills,
+// and one-line JSON reports.
 //
-//   set TOKEN VALUE     64-bit float              update [N]   N frames (default 1)
-//   seti TOKEN INT      32-bit integer, high 0    draw         the gauge's draw routine
-//   sets TOKEN TEXT     text (rest of the line)   click X Y    a click at a root-image pixel
-//   install / kill      the gauge's routines      png FILE     the last frame drawn
-//   dump / windows / named / sound                one line of JSON each
+//   set TOKEN VALUE     64-bit float              update [N]      N frames (default 1)
+//   seti TOKEN INT      32-bit integer, high 0    draw            every gauge's draw routine
+//   sets TOKEN TEXT     text (rest of the line)   click X Y       a click (see below)
+//   install [GAUGE]     the gauge's routines      png FILE        the last picture drawn
+//   kill [GAUGE]                                  timebase on|off the clock sets the time base
+//   dump [GAUGE]        one gauge's elements      windows, named, sound [wav FILE]
 //   # comment, blank lines
 //
-// Tokens are decimal or hexadecimal (0x51). Numbers must be whole words ("12abc" is an error).
-// TEXT is UTF-8 in the script and given to the gauge in the Windows Western code page.
+// TOKEN is a number, decimal or hexadecimal (0x51), or a name of the token catalogue
+// (heading). Numbers must be whole words ("12abc" is an error). TEXT is UTF-8 in the script and
+// given to the gauge in the Windows Western code page.
+//
+// With a single module, GAUGE may be left out and a click is at a root-image pixel. With a
+// panel, GAUGE (its module or gauge name) is required by dump, install and kill, and a click is
+// at a screen point.
 #pragma once
 
-#include "host/panel/panel_host.h"
-#include "host/sound/sound_hook.h"
+#include "host/session.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
 
-constexpr int kDefaultFramesPerSecond = 18;
-
 class ScriptRunner {
 public:
-    ScriptRunner(PanelHost& host, std::ostream& out, int fps = kDefaultFramesPerSecond);
+    // The longest line read; a longer one is an error.
+    static constexpr size_t kMaxLineBytes = 65536;
+    // The most frames one `update` runs.
+    static constexpr int64_t kMaxFramesPerLine = 1000000;
 
-    // Runs one line. False with *error set (no location) for a bad line, or when the host found
-    // problems while serving the gauge (their messages, one a line).
+    ScriptRunner(Session& session, std::ostream& out);
+
+    // Runs one line. False with *error set (no location) for a bad line, or when the session
+    // found problems while serving the gauges (their messages, one a line).
     bool run_line(std::string_view line, std::string* error);
 
     // Runs every line; stops at the first bad one, writes "NAME:LINE: message" to `err` and
     // returns false.
     bool run(std::istream& in, const std::string& name, std::ostream& err);
 
-    long frames() const { return frames_; }
-
 private:
     bool command(std::string_view cmd, std::string_view rest, std::string* error);
+    bool set_token(std::string_view cmd, std::string_view rest, std::string* error);
+    bool gauge_argument(std::string_view cmd, std::string_view rest, size_t* gauge, std::string* error);
     bool require_installed(std::string_view cmd, std::string* error);
 
-    PanelHost& host_;
+    Session& session_;
     std::ostream& out_;
-    int fps_;
-    long frames_ = 0;
 };
 
-// Script text (UTF-8) as bytes of the Windows Western code page; false with *error set for bad
-// UTF-8 or a character the code page does not have.
-bool utf8_to_cp1252(std::string_view utf8, std::string* out, std::string* error);
+// A word of user input as messages show it: quoted, control bytes escaped, and cut to its first
+// 40 characters with "..." when longer.
+std::string quoted_word(std::string_view word);

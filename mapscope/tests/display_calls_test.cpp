@@ -1,7 +1,7 @@
 // The display's own install, update and kill, seen as the host sees them: the order of the
 // host services they call, with the module variables named by their tokens. The element pass
 // itself is checked through the script tests; here only what the pass does not show.
-#include "host/panel/panel_host.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ protected:
         return out;
     }
 
-    PanelHost host;
+    TestHost host;
     std::vector<ServiceCall> log;
 };
 

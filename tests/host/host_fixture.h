@@ -2,7 +2,8 @@
 // gauge installed.
 #pragma once
 
-#include "host/panel/panel_host.h"
+#include "host/load/element_tree.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         if (f == nullptr) return {1, 2, 3, 4};
         return f->image.at(x - f->origin_x, y - f->origin_y);
     }
-    PanelHost host;
+    TestHost host;
 };
 
 constexpr Rgba kTransparent{0, 0, 0, 0};

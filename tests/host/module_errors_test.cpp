@@ -29,7 +29,7 @@ bool contains(const std::vector<std::string>& list, const std::string& part) {
 
 TEST(ModuleLoading, FileThatIsNoLibraryIsRefusedWithTheSystemsReason) {
     write_file(scratch("text.so"), {'h', 'e', 'l', 'l', 'o', '\n'});
-    PanelHost host;
+    TestHost host;
     std::string error;
     EXPECT_FALSE(host.load(scratch("text.so"), &error));
     EXPECT_EQ(error.rfind("Failed loading text.so: ", 0), 0u) << error;
@@ -38,7 +38,7 @@ TEST(ModuleLoading, FileThatIsNoLibraryIsRefusedWithTheSystemsReason) {
 }
 
 TEST(ModuleLoading, LibraryWithoutTheRecordsIsNoGaugeModule) {
-    PanelHost host;
+    TestHost host;
     std::string error;
     EXPECT_FALSE(host.load(module_path("fixture_noexports"), &error));
     EXPECT_EQ(error, "fixture_noexports.so: not a gauge module: no export Linkage");
@@ -52,7 +52,7 @@ TEST(ModuleLoading, TruncatedModuleGivesAMessage) {
     for (size_t keep : {size_t(0), size_t(3), size_t(64), size_t(1000), whole.size() / 2}) {
         std::vector<uint8_t> part(whole.begin(), whole.begin() + ptrdiff_t(keep));
         write_file(scratch("truncated.so"), part);
-        PanelHost host;
+        TestHost host;
         std::string error;
         EXPECT_FALSE(host.load(scratch("truncated.so"), &error)) << keep;
         EXPECT_NE(error.find("truncated.so"), std::string::npos) << error;
@@ -60,17 +60,17 @@ TEST(ModuleLoading, TruncatedModuleGivesAMessage) {
 }
 
 TEST(ModuleLoading, OnlyOneHostAtATimeHasAModule) {
-    PanelHost first, second;
+    TestHost first, second;
     std::string error;
     ASSERT_TRUE(first.load(module_path("fixture_plain"), &error)) << error;
     EXPECT_FALSE(second.load(module_path("fixture_tree"), &error));
-    EXPECT_EQ(error, "another panel host has a module loaded");
+    EXPECT_EQ(error, "another session is open in this process");
     first.unload();
     EXPECT_TRUE(second.load(module_path("fixture_tree"), &error)) << error;
 }
 
 TEST(ModuleInstall, MissingBitmapIsNamedAndTheRestWorks) {
-    PanelHost host;
+    TestHost host;
     std::string error;
     ASSERT_TRUE(host.load(module_path("fixture_missing"), &error)) << error;
     ASSERT_TRUE(host.install(&error));
@@ -85,7 +85,7 @@ TEST(ModuleInstall, MissingBitmapIsNamedAndTheRestWorks) {
 }
 
 TEST(ModuleInstall, BrokenTreeIsReportedAndWalkedSafely) {
-    PanelHost host;
+    TestHost host;
     std::string error;
     ASSERT_TRUE(host.load(module_path("fixture_badtree"), &error)) << error;
     ASSERT_TRUE(host.install(&error));

@@ -13,7 +13,7 @@ protected:
     std::string run(const std::string& text, bool* ok = nullptr, std::string* error = nullptr) {
         std::ostringstream out, err;
         std::istringstream in(text);
-        ScriptRunner runner(host, out);
+        ScriptRunner runner(host.session(), out);
         bool result = runner.run(in, "t.script", err);
         if (ok != nullptr) *ok = result;
         if (error != nullptr) *error = err.str();
@@ -117,16 +117,18 @@ TEST_F(Scripts, BadLinesStopTheScriptWithTheirLineNumber) {
         {"sets 0x17 \xE2\x98\x83\n", "t.script:1: text has a character (U+2603) that the Windows Western code page lacks\n"},
         {"sets 0x17 \xC3\n", "t.script:1: text is not valid UTF-8\n"},
         // Tokens the host knows as texts or integers refuse the other kinds.
-        {"set 0x2f 5\n", "t.script:1: token 0x2f holds a text: use sets\n"},
-        {"seti 0x13 5\n", "t.script:1: token 0x13 holds a text: use sets\n"},
-        {"set 0x2b 1\n", "t.script:1: token 0x2b holds a 32-bit integer: use seti\n"},
-        {"sets 0x2a X\n", "t.script:1: token 0x2a holds a 32-bit integer: use seti\n"},
+        {"set 0x2f 5\n", "t.script:1: token 0x2F (vor1_ident) holds a text: use sets\n"},
+        {"seti 0x13 5\n", "t.script:1: token 0x13 (adf_ident) holds a text: use sets\n"},
+        {"set vor1_usable 1\n", "t.script:1: token 0x2B (vor1_usable) holds a 32-bit integer: use seti\n"},
+        {"sets 0x2a X\n", "t.script:1: token 0x2A (vor1_flags) holds a 32-bit integer: use seti\n"},
+        {"set headng 1\n", "t.script:1: bad token 'headng'\n"},
+        {"update 1000001\n", "t.script:1: update 1000001: at most 1000000 frames a line; split a longer run over several lines\n"},
+        {"dump \x01\x7f\n", "t.script:1: 'dump' takes no arguments\n"},
     };
     for (const Case& c : cases) {
-        PanelHost& h = host;
-        if (!h.installed()) {
+        if (!host.gauge().installed()) {
             std::string e;
-            ASSERT_TRUE(h.install(&e));
+            ASSERT_TRUE(host.install(&e));
         }
         bool ok = true;
         std::string error;

@@ -1,23 +1,27 @@
-#include "host/load/module_records.h"
+#include "host/inspect/inspect.h"
 
-#include "host/load/dib_image.h"
-#include "host/load/element_tree.h"
-#include "host/load/record_report.h"
 #include "host/common/json_format.h"
+#include "host/gauge/installed_gauge.h"
+#include "host/inspect/record_report.h"
+#include "host/load/dib_image.h"
+#include "host/load/element_bitmaps.h"
+#include "host/load/element_tree.h"
+#include "host/load/module_check.h"
 #include "host/load/module_file.h"
 #include "host/load/mouse_list.h"
+#include "host/load/record_limits.h"
+#include "host/common/program_dir.h"
+#include "host/panel/panel_file.h"
+#include "host/session.h"
 
 #include <algorithm>
+#include <sstream>
 #include <cstring>
 #include <set>
 #include <tuple>
 #include <vector>
 
 namespace {
-
-constexpr size_t kMaxFailurePairs = 64;
-constexpr size_t kMaxImportEntries = 64;
-constexpr int32_t kMaxIconStates = 64;
 
 std::string hex(uint32_t v) { return json_text(hex_id(v)); }
 // An import identifier with all eight digits: "0x0000000F".
@@ -36,122 +40,46 @@ std::string bounded_text(const char* text, size_t max) {
     return json_text_cp1252(text, n);
 }
 
-// What the install routine hands to the host, noted by the capturing services table.
-struct Capture {
-    const ModuleFile* module = nullptr;
-    MouseRect* mouse = nullptr;
+// What installing the gauge in a session of its own showed: the mouse list, the reference size
+// and the named variables.
+struct Installed {
+    std::vector<MouseRect*> mouse;
+    bool has_mouse = false;
     PixelSize reference{0, 0};
-    std::vector<std::pair<std::string, int32_t>> named;
-    std::vector<std::string> calls;
+    std::vector<NamedInfo> named;
 };
-Capture* capture = nullptr;
-
-struct CaptureCalls {
-    static void GAUGE_CALL root_only(ElementHeader*) {}
-    static void GAUGE_CALL install_elements(ElementHeader* root, void*) {
-        capture->calls.push_back("InstallElements");
-        // The reference size the install routine passes on is the root image's size.
-        std::vector<uint8_t> dib;
-        Image image;
-        std::string ignored;
-        if (root != nullptr && capture->module->find_bitmap(root->bitmap_id, &dib) &&
-            decode_dib(dib.data(), dib.size(), &image, &ignored))
-            root->installed_size = {image.width, image.height};
-    }
-    static void GAUGE_CALL kill_elements(ElementHeader* root) {
-        capture->calls.push_back("KillElements");
-        if (root != nullptr) root->installed_size = {0, 0};
-    }
-    static void GAUGE_CALL generate(ElementHeader*, int32_t) {}
-    static void GAUGE_CALL install_mouse(MouseRect* list, GaugeHeader*, PixelSize size) {
-        capture->calls.push_back("InstallMouseList");
-        capture->mouse = list;
-        capture->reference = size;
-    }
-    static void GAUGE_CALL register_mouse(MouseRect*, GaugeHeader*) {
-        capture->calls.push_back("RegisterMouseList");
-    }
-    static void GAUGE_CALL unregister_mouse(MouseRect*, GaugeHeader*) {
-        capture->calls.push_back("UnregisterMouseList");
-    }
-    static int32_t GAUGE_CALL switch_window(int32_t) { return 1; }
-    static void GAUGE_CALL register_named(void*, int32_t type, const char* name) {
-        capture->calls.push_back("RegisterNamedVariable");
-        std::string n;
-        for (size_t i = 0; name != nullptr && i < 256 && name[i] != '\0'; ++i) n += name[i];
-        capture->named.push_back({n, type});
-    }
-    static void GAUGE_CALL variable(ModuleVariable* v) {
-        if (v != nullptr) std::memset(v->value.bytes, 0, 8);
-    }
-    static void GAUGE_CALL unregister_named(const char*) {
-        capture->calls.push_back("UnregisterNamedVariable");
-    }
-};
-
-PanelServices capture_table() {
-    PanelServices t{};
-    t.QueryElements = &CaptureCalls::root_only;
-    t.InstallElements = &CaptureCalls::install_elements;
-    t.InitializeElements = &CaptureCalls::root_only;
-    t.UpdateElements = &CaptureCalls::root_only;
-    t.GenerateElements = &CaptureCalls::generate;
-    t.DrawElements = &CaptureCalls::root_only;
-    t.KillElements = &CaptureCalls::kill_elements;
-    t.InstallMouseList = &CaptureCalls::install_mouse;
-    t.RegisterMouseList = &CaptureCalls::register_mouse;
-    t.UnregisterMouseList = &CaptureCalls::unregister_mouse;
-    t.SwitchPanelWindow = &CaptureCalls::switch_window;
-    t.RegisterNamedVariable = &CaptureCalls::register_named;
-    t.InitializeModuleVariable = &CaptureCalls::variable;
-    t.RefreshModuleVariable = &CaptureCalls::variable;
-    t.UnregisterNamedVariable = &CaptureCalls::unregister_named;
-    return t;
-}
 
 class Inspector {
 public:
     Inspector(const ModuleFile& module, std::vector<std::string>* problems)
         : module_(module), problems_(*problems) {}
 
-    Report linkage(GaugeHeader** gauge, ImportEntry** services_entry);
+    Report linkage(const ModuleCheck& check);
     Report header(const GaugeHeader& gauge);
     Report elements(ElementHeader* root);
-    Report mouse(const Capture& c);
+    Report mouse(const Installed& installed);
     Report resources();
 
 private:
     void problem(const std::string& p) { problems_.push_back(p); }
     // Checks that a bitmap is there and decodes; returns its size for the report.
-    Report bitmap(uint32_t id, const std::string& what, bool required);
-    Report variable(const ModuleVariable& v) { return Report::scalar(hex(uint32_t(v.token))); }
+    Report bitmap(const BitmapUse& use);
+    Report variable(const ModuleVariable& v) {
+        Report r = Report::scalar(hex(uint32_t(v.token)));
+        return r;
+    }
     Report failures(const FailureRecord* list, const std::string& what);
 
     const ModuleFile& module_;
     std::vector<std::string>& problems_;
 };
 
-Report Inspector::linkage(GaugeHeader** gauge, ImportEntry** services_entry) {
+Report Inspector::linkage(const ModuleCheck& check) {
     const ModuleLinkage& l = *module_.linkage();
-    if (l.module_id != kModuleIdentifier)
-        problem("Linkage: module identifier " + hex_id(uint32_t(l.module_id)) + ", expected 0x13");
-    if (l.zero[0] != 0 || l.zero[1] != 0 || l.zero[2] != 0) problem("Linkage: words 4 to 6 are not 0");
-    if (l.gauges[0] == nullptr) problem("Linkage: lists no gauge header");
-    if (l.gauges[0] != nullptr && l.gauges[1] != nullptr)
-        problem("Linkage: the gauge list has no end after its one gauge");
-    *gauge = l.gauges[0];
-
     Report imports = Report::array();
-    ImportEntry* table = module_.import_table();
-    size_t i = 0;
-    for (; i < kMaxImportEntries && table[i].id != 0; ++i) {
+    const ImportEntry* table = module_.import_table();
+    for (size_t i = 0; i < check.import_count; ++i)
         imports.push(Report::object().add("id", hex8(table[i].id)).add("pointer", flag(table[i].pointer != nullptr)));
-        if (table[i].id == kPanelServicesImportId) *services_entry = &table[i];
-    }
-    if (i == kMaxImportEntries) problem("ImportTable: no end within " + num(kMaxImportEntries) + " entries");
-    if (*services_entry == nullptr) problem("ImportTable: no entry 0x0000000F");
-    else if ((*services_entry)->pointer != nullptr) problem("ImportTable: entry 0x0000000F is not null at load");
-
     return Report::object()
         .add("module_id", hex(uint32_t(l.module_id)))
         .add("init", flag(l.module_init != nullptr))
@@ -161,42 +89,28 @@ Report Inspector::linkage(GaugeHeader** gauge, ImportEntry** services_entry) {
 }
 
 Report Inspector::header(const GaugeHeader& g) {
-    if (g.version != kGaugeHeaderVersion)
-        problem("gauge header: version " + hex_id(uint32_t(g.version)) + ", expected 0x262");
-    if (g.name == nullptr) problem("gauge header: no name");
     ElementHeader* root = g.root != nullptr ? *g.root : nullptr;
-    if (g.root == nullptr) problem("gauge header: no root element slot");
-    else if (root == nullptr) problem("gauge header: the root element slot is empty");
-    else if (root->kind != kElementStatic) problem("gauge header: the root element is not a static image");
     Report routines = Report::object();
-    const std::pair<const char*, bool> list[] = {
-        {"query", g.query != nullptr},   {"install", g.install != nullptr},
-        {"initialize", g.initialize != nullptr}, {"update", g.update != nullptr},
-        {"generate", g.generate != nullptr}, {"draw", g.draw != nullptr},
-        {"kill", g.kill != nullptr}};
-    for (const auto& [name, present] : list) {
-        routines.add(name, flag(present));
-        if (!present) problem(std::string("gauge header: no ") + name + " routine");
-    }
+    for (const GaugeRoutine& r : gauge_routines(g)) routines.add(r.name, flag(r.present));
     Report r = Report::object()
                    .add("version", hex(uint32_t(g.version)))
-                   .add("name", bounded_text(g.name, 256))
+                   .add("name", bounded_text(g.name, kMaxNameLength))
                    .add("default_size_mm", num(g.default_size_mm));
     if (root != nullptr) r.add("root", json_text(describe_element(*root)));
     return r.add("routines", routines);
 }
 
-Report Inspector::bitmap(uint32_t id, const std::string& what, bool required) {
+Report Inspector::bitmap(const BitmapUse& use) {
     std::vector<uint8_t> dib;
-    Report r = Report::object().add("id", hex(id));
-    if (!module_.find_bitmap(id, &dib)) {
-        if (required) problem("bitmap " + hex_id(id) + " (" + what + ") not found");
+    Report r = Report::object().add("id", hex(use.id));
+    if (!module_.find_bitmap(use.id, &dib)) {
+        if (use.required) problem("bitmap " + hex_id(use.id) + " (" + use.what + ") not found");
         return r.add("present", "false");
     }
     Image image;
     std::string reason;
     if (!decode_dib(dib.data(), dib.size(), &image, &reason)) {
-        problem("bitmap " + hex_id(id) + " (" + what + "): " + reason);
+        problem("bitmap " + hex_id(use.id) + " (" + use.what + "): " + reason);
         return r.add("present", "true").add("valid", "false");
     }
     return r.add("present", "true").add("width", num(image.width)).add("height", num(image.height));
@@ -237,15 +151,18 @@ Report Inspector::elements(ElementHeader* root) {
         while (e.children != nullptr && children < kMaxChildListLength && e.children[children] != nullptr)
             ++children;
         r.add("children", num(int64_t(children)));
+        std::vector<std::string> bitmap_problems;
+        std::vector<BitmapUse> uses = element_bitmaps(e, &bitmap_problems);
+        for (const std::string& p : bitmap_problems) problem(p);
         switch (e.kind) {
         case kElementStatic:
-            r.add("bitmap", bitmap(e.bitmap_id, what, true));
+            r.add("bitmap", bitmap(uses[0]));
             break;
         case kElementNeedle: {
             NeedleElement& n = reinterpret_cast<NeedleElement&>(e);
             r.add("source", variable(n.source)).add("routine", flag(n.update != nullptr))
                 .add("second_point", point(n.second_point))
-                .add("bitmap", bitmap(e.bitmap_id, what, true));
+                .add("bitmap", bitmap(uses[0]));
             break;
         }
         case kElementIcon: {
@@ -253,13 +170,8 @@ Report Inspector::elements(ElementHeader* root) {
             r.add("source", variable(ic.source)).add("routine", flag(ic.update != nullptr))
                 .add("states", num(ic.state_count));
             Report states = Report::array();
-            if (ic.state_count < 1 || ic.state_count > kMaxIconStates)
-                problem(what + ": state count " + num(ic.state_count) + " out of range 1 to " +
-                        num(kMaxIconStates));
-            else
-                for (int32_t s = 0; s < ic.state_count; ++s)
-                    states.push(bitmap(e.bitmap_id + 3u * uint32_t(s), what + ", state " + num(s),
-                                       icon_state_can_show(ic, s)));
+            if (bitmap_problems.empty())
+                for (const BitmapUse& use : uses) states.push(bitmap(use));
             r.add("bitmaps", states);
             break;
         }
@@ -276,7 +188,8 @@ Report Inspector::elements(ElementHeader* root) {
                 .add("font", json_text_cp1252(s.font_face, face))
                 .add("weight", num(s.font_weight)).add("charset", num(s.char_set))
                 .add("format", hex(s.text_format)).add("length", num(s.length));
-            if (s.length < 0 || s.length > 4096) problem(what + ": length " + num(s.length) + " out of range");
+            std::string length_problem;
+            if (!string_length_ok(s, &length_problem)) problem(length_problem);
             if (s.text != nullptr) problem(what + ": text buffer is not null in the module");
             break;
         }
@@ -290,8 +203,8 @@ Report Inspector::elements(ElementHeader* root) {
             r.add("channels", channels)
                 .add("scale", Report::array().push(json_number(sp.scale[0])).push(json_number(sp.scale[1])))
                 .add("texture_point", point(sp.texture_point))
-                .add("bitmap", bitmap(e.bitmap_id, what, true))
-                .add("window", bitmap(e.bitmap_id + 3u, what + " window", false));
+                .add("bitmap", bitmap(uses[0]))
+                .add("window", bitmap(uses[1]));
             break;
         }
         }
@@ -300,14 +213,14 @@ Report Inspector::elements(ElementHeader* root) {
     return list;
 }
 
-Report Inspector::mouse(const Capture& c) {
-    Report r = Report::object().add("reference_size", Report::array().push(num(c.reference.width))
-                                                          .push(num(c.reference.height)));
-    if (c.mouse == nullptr) {
+Report Inspector::mouse(const Installed& installed) {
+    Report r = Report::object().add("reference_size", Report::array().push(num(installed.reference.width))
+                                                          .push(num(installed.reference.height)));
+    if (!installed.has_mouse) {
         problem("mouse list: the install routine installed none");
         return r.add("entries", Report::array());
     }
-    MouseListScan scan = scan_mouse_list(c.mouse);
+    MouseListScan scan = scan_mouse_list(installed.mouse.empty() ? nullptr : installed.mouse.front());
     for (const std::string& p : scan.problems) problem(p);
     Report entries = Report::array();
     for (const MouseRect* m : scan.entries)
@@ -339,6 +252,22 @@ Report Inspector::resources() {
     return list;
 }
 
+// Installs the gauge in a session of its own, through the host's own services, and notes what
+// the install routine handed over; the session kills it again when it closes.
+bool install_once(const std::string& path, Installed* out, std::string* error) {
+    std::unique_ptr<Session> session = Session::open(path, SessionOptions{}, error);
+    if (session == nullptr) return false;
+    session->take_errors();  // inspect reports the records' problems itself
+    InstalledGauge& gauge = session->installed_gauge(0);
+    out->mouse = gauge.mouse_entries();
+    out->has_mouse = !out->mouse.empty();
+    out->reference = gauge.reference_size();
+    out->named = session->named();
+    // The mouse entries are the module's own records: they stay readable while the module is
+    // loaded, which the inspector's own handle keeps it.
+    return true;
+}
+
 }  // namespace
 
 int inspect_module(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
@@ -353,36 +282,27 @@ int inspect_module(const std::string& path, bool json, std::ostream& out, std::o
     std::vector<std::string> problems;
     Inspector inspector(*module, &problems);
 
-    GaugeHeader* gauge = nullptr;
-    ImportEntry* services_entry = nullptr;
+    const ModuleCheck check = check_module(*module);
+    problems = check.problems;
     Report report = Report::object().add("module", json_text(name));
-    report.add("linkage", inspector.linkage(&gauge, &services_entry));
-    bool usable = gauge != nullptr && services_entry != nullptr &&
-                  module->linkage()->module_id == kModuleIdentifier;
-    if (gauge != nullptr) {
-        report.add("gauge", inspector.header(*gauge));
-        ElementHeader* root = gauge->root != nullptr ? *gauge->root : nullptr;
+    report.add("linkage", inspector.linkage(check));
+    if (check.gauge != nullptr) {
+        report.add("gauge", inspector.header(*check.gauge));
+        ElementHeader* root = check.gauge->root != nullptr ? *check.gauge->root : nullptr;
         report.add("elements", inspector.elements(root));
-        usable = usable && root != nullptr && gauge->install != nullptr && gauge->kill != nullptr;
     }
-    if (usable) {
-        // Learn the mouse list from one install and kill against the capturing table.
-        Capture c;
-        c.module = module.get();
-        capture = &c;
-        PanelServices table = capture_table();
-        services_entry->pointer = &table;
-        if (module->linkage()->module_init != nullptr) module->linkage()->module_init();
-        gauge->install(module->resource_handle());
-        gauge->kill();
-        if (module->linkage()->module_deinit != nullptr) module->linkage()->module_deinit();
-        services_entry->pointer = nullptr;
-        capture = nullptr;
-        report.add("mouse", inspector.mouse(c));
-        Report named = Report::array();
-        for (const auto& [n, type] : c.named)
-            named.push(Report::object().add("name", json_text_cp1252(n.c_str(), n.size())).add("type", num(type)));
-        report.add("named", named);
+    if (check.runnable()) {
+        Installed installed;
+        if (!install_once(path, &installed, &error)) {
+            problems.push_back(error);
+        } else {
+            report.add("mouse", inspector.mouse(installed));
+            Report named = Report::array();
+            for (const NamedInfo& v : installed.named)
+                named.push(Report::object().add("name", json_text_cp1252(v.name.c_str(), v.name.size()))
+                               .add("type", num(v.type_code)));
+            report.add("named", named);
+        }
     }
     report.add("resources", inspector.resources());
     Report checks = Report::array();
@@ -397,4 +317,36 @@ int inspect_module(const std::string& path, bool json, std::ostream& out, std::o
     }
     for (const std::string& p : problems) err << name << ": " << p << "\n";
     return problems.empty() ? 0 : 1;
+}
+
+int inspect_panel(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+    PanelSpec spec;
+    std::string error;
+    std::vector<std::string> module_dirs = default_module_dirs();
+    if (!read_panel_file(path, module_dirs, default_panel_dirs(), &spec, &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    int status = 0;
+    if (json) out << "{\"panel\":" << json_text(path) << ",\"modules\":[";
+    for (size_t i = 0; i < spec.gauges.size(); ++i) {
+        const PanelGaugeSpec& g = spec.gauges[i];
+        if (json && i > 0) out << ",";
+        std::ostringstream report;
+        status = std::max(status, inspect_module(g.module_path, json, report, err));
+        std::string text = report.str();
+        if (json && !text.empty() && text.back() == '\n') text.pop_back();
+        out << text;
+        std::unique_ptr<ModuleFile> module = ModuleFile::open(g.module_path, &error);
+        if (module == nullptr) continue;
+        ModuleCheck check = check_module(*module);
+        std::string name = check.gauge != nullptr ? bounded_name(check.gauge->name) : std::string();
+        if (check.gauge != nullptr && name != g.name) {
+            err << path << ":" << g.line << ": gauge name '" << g.name << "' does not match the gauge of "
+                << g.module << ", '" << name << "'\n";
+            status = 1;
+        }
+    }
+    if (json) out << "]}\n";
+    return status;
 }

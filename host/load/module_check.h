@@ -1,0 +1,32 @@
+// What a valid gauge module is: one definition, used by the live host before it runs a module and
+// by inspect, which reports every problem. A module with a fatal problem cannot be run at all (no
+// gauge, no services entry, no root, a routine missing); others are reported but run.
+#pragma once
+
+#include "framework/gauge_records.h"
+#include "host/load/module_file.h"
+
+#include <string>
+#include <vector>
+
+struct ModuleCheck {
+    GaugeHeader* gauge = nullptr;           // the one gauge the linkage lists
+    ImportEntry* services_entry = nullptr;  // the ImportTable entry that receives the services
+    size_t import_count = 0;                // ImportTable entries before its end
+    std::vector<std::string> problems;      // every record not as it should be, in reading order
+    std::string fatal;                      // the first problem that keeps the module from running
+
+    bool runnable() const { return fatal.empty(); }
+};
+
+ModuleCheck check_module(const ModuleFile& module);
+
+// The seven routines of a gauge header in their order, with whether each is present.
+struct GaugeRoutine {
+    const char* name;
+    bool present;
+};
+std::vector<GaugeRoutine> gauge_routines(const GaugeHeader& gauge);
+
+// A text of the module read up to its NUL or kMaxNameLength bytes.
+std::string bounded_name(const char* text);
