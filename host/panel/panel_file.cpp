@@ -4,6 +4,7 @@
 #include "host/common/program_dir.h"
 #include "host/common/toml_fields.h"
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -22,11 +23,13 @@ bool ends_with(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The first of `dirs` that holds `file`; empty when none does (*looked lists where it looked).
+// The first of `dirs` that holds something named `file` (a file, or something that is not one
+// and will be reported as such); empty when none does (*looked lists where it looked).
 std::string find_in(const std::vector<std::string>& dirs, const std::string& file, std::string* looked) {
     for (const std::string& dir : dirs) {
-        std::string candidate = dir + "/" + file, ignored;
-        if (is_regular_file(candidate, &ignored)) return candidate;
+        std::string candidate = dir + "/" + file;
+        std::error_code ignored;
+        if (std::filesystem::exists(candidate, ignored)) return candidate;
         *looked += (looked->empty() ? "" : ", ") + dir;
     }
     return {};
@@ -94,11 +97,14 @@ bool read_panel_file(const std::string& path, const std::vector<std::string>& mo
                     if (!parse_colour(text, &win.colour)) t.fail(v, "background '" + text + "' is not a colour \"#rrggbb\"");
                 } else {
                     std::string looked;
+                    win.picture_line = t.line_of(v);
+                    win.picture_name = text;
                     win.picture = has_folder(text) ? folder + "/" + text : find_in(pictures_from, text, &looked);
                     std::string reason;
-                    if (win.picture.empty() || !is_regular_file(win.picture, &reason))
-                        t.fail(v, "background picture '" + text + "' not found" +
-                                      (looked.empty() ? ": " + reason : " (looked in " + looked + ")"));
+                    if (win.picture.empty())
+                        t.fail(v, "background picture '" + text + "' not found (looked in " + looked + ")");
+                    if (!is_regular_file(win.picture, &reason))
+                        t.fail(v, "background picture '" + text + "': " + reason);
                 }
             }
             spec.windows.push_back(win);
@@ -131,10 +137,12 @@ bool read_panel_file(const std::string& path, const std::vector<std::string>& mo
             else
                 gauge.module_path = find_in(modules_from, gauge.module + module_suffix(), &looked);
             std::string reason;
-            if (gauge.module_path.empty() || !is_regular_file(gauge.module_path, &reason))
-                t.fail(module, "module '" + gauge.module + "' not found" +
-                                   (looked.empty() ? ": " + reason : " (looked in " + looked + ")"));
-            if (!modules.insert(gauge.module_path).second)
+            if (gauge.module_path.empty())
+                t.fail(module, "module '" + gauge.module + "' not found (looked in " + looked + ")");
+            if (!is_regular_file(gauge.module_path, &reason))
+                t.fail(module, "module '" + gauge.module + "': " + reason);
+            std::error_code ignored;
+            if (!modules.insert(std::filesystem::weakly_canonical(gauge.module_path, ignored).string()).second)
                 t.fail(module, "module '" + gauge.module + "' is listed twice: a module holds one gauge");
             spec.gauges.push_back(gauge);
         }

@@ -26,6 +26,8 @@ struct PanelWindowSpec {
     int x = 0, y = 0, width = 1, height = 1;
     Rgba colour{0, 0, 0, 255};
     std::string picture;        // the background picture's file, found; empty for a colour
+    std::string picture_name;   // as the panel file names it
+    int picture_line = 0;
     bool shown = true;
     int line = 0;
 };

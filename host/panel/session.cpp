@@ -126,7 +126,8 @@ std::unique_ptr<Session> Session::open(const std::string& path, const SessionOpt
                 Image picture;
                 if (!read_small_file(w.picture, kMaxPictureFileBytes, &bytes, &reason) ||
                     !decode_png(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &picture, &reason)) {
-                    *error = path + ":" + std::to_string(w.line) + ": background picture " + w.picture + ": " + reason;
+                    *error = path + ":" + std::to_string(w.picture_line) + ": background picture '" +
+                             w.picture_name + "': " + reason;
                     return nullptr;
                 }
                 window.background = scaled_image(picture, w.width, w.height);
