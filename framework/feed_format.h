@@ -248,6 +248,11 @@ class FrameWriter {
 public:
     FrameWriter(uint32_t sender, Send send) : sender_(sender), send_(send) {}
 
+    // Begins a new run: another sender id, the sequence from 0.
+    void start(uint32_t sender) {
+        sender_ = sender;
+        sequence_ = 0;
+    }
     void set_names(bool with_names) { with_names_ = with_names; }
     uint32_t sender() const { return sender_; }
     uint32_t next_sequence() const { return sequence_; }

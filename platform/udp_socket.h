@@ -60,14 +60,14 @@ constexpr bool udp_parse_endpoint(const char* text, size_t size, bool allow_port
         port = port * 10 + uint32_t(text[i] - '0');
     }
     if (port > 65535 || (port == 0 && !allow_port_0)) return false;
-    uint32_t interface = 0;
+    uint32_t group_interface = 0;
     if (at != size) {
         if (!udp_is_multicast(ip)) return false;  // an interface only means something for a group
-        if (!udp_parse_ipv4(text + at + 1, size - at - 1, &interface)) return false;
+        if (!udp_parse_ipv4(text + at + 1, size - at - 1, &group_interface)) return false;
     }
     address->ip = ip;
     address->port = uint16_t(port);
-    if (interface_ip != nullptr) *interface_ip = interface;
+    if (interface_ip != nullptr) *interface_ip = group_interface;
     return true;
 }
 

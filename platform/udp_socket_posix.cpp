@@ -51,9 +51,9 @@ bool UdpSocket::open_sender(uint32_t multicast_interface, int multicast_ttl) {
     int on = 1;
     if (setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         return fail("allow broadcast");
-    in_addr interface{htonl(multicast_interface)};
+    in_addr outgoing{htonl(multicast_interface)};
     if (multicast_interface != 0 &&
-        setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface) != 0)
+        setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &outgoing, sizeof outgoing) != 0)
         return fail("choose the multicast interface");
     unsigned char ttl = (unsigned char)(multicast_ttl < 0 ? 0 : multicast_ttl > 255 ? 255 : multicast_ttl);
     if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0)

@@ -83,11 +83,11 @@ bool UdpSocket::open_sender(uint32_t multicast_interface, int multicast_ttl) {
     BOOL on = TRUE;
     if (setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0)
         return fail("allow broadcast");
-    in_addr interface{};
-    interface.s_addr = htonl(multicast_interface);
+    in_addr outgoing{};
+    outgoing.s_addr = htonl(multicast_interface);
     if (multicast_interface != 0 &&
-        setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&interface),
-                   sizeof interface) != 0)
+        setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&outgoing),
+                   sizeof outgoing) != 0)
         return fail("choose the multicast interface");
     DWORD ttl = DWORD(multicast_ttl < 0 ? 0 : multicast_ttl > 255 ? 255 : multicast_ttl);
     if (setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl), sizeof ttl) != 0)

@@ -22,8 +22,8 @@ std::string udp_address_text(UdpAddress address) {
 std::string feed_endpoint_text(const FeedEndpoint& endpoint) {
     std::string text = udp_address_text(endpoint.address);
     if (endpoint.multicast_interface != 0) {
-        std::string interface = udp_address_text(UdpAddress{endpoint.multicast_interface, 0});
-        text += "@" + interface.substr(0, interface.rfind(':'));
+        std::string on = udp_address_text(UdpAddress{endpoint.multicast_interface, 0});
+        text += "@" + on.substr(0, on.rfind(':'));
     }
     return text;
 }

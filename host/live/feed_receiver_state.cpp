@@ -101,15 +101,25 @@ void FeedReceiverState::store(const FeedValue& v) {
     size_t index = catalogue_index(v.token);
     if (index == kTokenCatalogueSize) return;  // the parser lets only catalogue tokens through
     Slot& slot = slots_[index];
+    FeedTokenValue& value = slot.value;
+    bool same = slot.set && value.kind == v.kind;
+    if (same) {
+        switch (v.kind) {
+            case TokenKind::Number: same = std::memcmp(&value.number, &v.number, 8) == 0; break;
+            case TokenKind::Integer: same = value.integer == v.integer; break;
+            case TokenKind::Text: same = value.text_view() == parsed_.text(v); break;
+        }
+    }
+    if (same) return;  // bit for bit: a NaN that stays the same is no change
     slot.set = true;
     slot.changed = true;
-    slot.value.kind = v.kind;
-    slot.value.number = v.number;
-    slot.value.integer = v.integer;
+    value.kind = v.kind;
+    value.number = v.number;
+    value.integer = v.integer;
     if (v.kind == TokenKind::Text) {
         std::string_view text = parsed_.text(v);
-        std::memcpy(slot.value.text, text.data(), text.size());
-        slot.value.text_size = uint8_t(text.size());
+        std::memcpy(value.text, text.data(), text.size());
+        value.text_size = uint8_t(text.size());
     }
 }
 

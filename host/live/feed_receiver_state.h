@@ -76,7 +76,8 @@ public:
     void set_queue_overflow(uint64_t total) { health_.queue_overflow = total; }
     void note_busy_poll() { ++health_.busy_polls; }
 
-    // Writes the tokens changed since the last flush, in catalogue order, each once.
+    // Writes the tokens whose value changed (bit for bit) since the last flush, in catalogue
+    // order, each once; at the first flush, every token received.
     void flush(TokenSink& sink);
 
     // The newest value of a token; false when none has come.

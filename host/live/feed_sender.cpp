@@ -8,17 +8,17 @@ bool FeedSender::open(const std::vector<FeedEndpoint>& destinations, std::string
         *error = "a feed needs a destination";
         return false;
     }
-    uint32_t interface = 0;
+    uint32_t outgoing = 0;
     destinations_.clear();
     for (const FeedEndpoint& d : destinations) {
         if (d.address.port == 0) {
             *error = "cannot send to port 0: " + feed_endpoint_text(d);
             return false;
         }
-        if (interface == 0) interface = d.multicast_interface;
+        if (outgoing == 0) outgoing = d.multicast_interface;
         destinations_.push_back(d.address);
     }
-    if (!socket_.open_sender(interface, options.multicast_ttl)) {
+    if (!socket_.open_sender(outgoing, options.multicast_ttl)) {
         *error = "cannot open a socket to send the feed: " + udp_error_text(socket_);
         return false;
     }

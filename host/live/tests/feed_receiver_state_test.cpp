@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -135,10 +136,17 @@ TEST(FeedReceiverSink, GetsEachChangedTokenOnceWithItsNewestValue) {
     RecordingSink again;
     state->flush(again);
     EXPECT_TRUE(again.writes.empty());
-    // An old datagram changes nothing, so nothing is written.
+    // An old datagram changes nothing, nor does the same value again: nothing is written.
     accept(*state, datagram(1, 1, 99.0), 0.1);
+    accept(*state, datagram(1, 3, 20.0), 0.1);
     state->flush(again);
     EXPECT_TRUE(again.writes.empty());
+    // A NaN is a change from 20, and the same NaN again is none.
+    accept(*state, datagram(1, 4, std::nan("")), 0.2);
+    accept(*state, datagram(1, 5, std::nan("")), 0.2);
+    state->flush(again);
+    ASSERT_EQ(again.writes.size(), 1u);
+    EXPECT_EQ(again.writes[0], number_write(0x51, std::nan("")));
 }
 
 TEST(FeedReceiverHealth, RateAgeAndSenderOrder) {
