@@ -15,7 +15,7 @@ objdump=$1
 shift
 
 # Windows' own DLLs a module may import from (compared without case).
-windows_dlls=(kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll dsound.dll ole32.dll
+windows_dlls=(kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll dsound.dll ws2_32.dll ole32.dll
               oleaut32.dll winmm.dll shell32.dll comctl32.dll version.dll)
 allowed=" ${windows_dlls[*]} "
 
