@@ -91,6 +91,16 @@ struct ServiceCall {
     bool operator==(const ServiceCall&) const = default;
 };
 
+class Session;
+
+// What gives the panel its token values frame by frame (the world model of a flight, a network
+// feed): the session calls it at the start of every frame, before the gauges update.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual void before_frame(Session& session) = 0;
+};
+
 class Session {
 public:
     // A panel file (".toml") or a single module; installs every gauge. Null with *error set when
@@ -129,6 +139,8 @@ public:
     void set_time_base_running(bool running);
 
     // ----- the clock
+    // The source asked for token values at the start of every frame (null: none). Not owned.
+    void set_frame_source(FrameSource* source);
     // Runs `frames` frames; stops early after a frame in which problems were found. Returns
     // the frames run.
     int64_t advance(int64_t frames = 1);

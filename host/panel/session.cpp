@@ -268,10 +268,13 @@ void Session::set_time_base_running(bool running) { impl_->time_base_running = r
 // ---------------------------------------------------------------------------------------------
 // The clock
 
+void Session::set_frame_source(FrameSource* source) { impl_->source = source; }
+
 int64_t Session::advance(int64_t frames) {
     Impl& s = *impl_;
     int64_t done = 0;
     while (done < frames) {
+        if (s.source != nullptr) s.source->before_frame(*this);
         if (s.time_base_running) s.tokens.set_number(0x1, double(s.frame) * 18.0 / s.fps);
         for (Impl::PanelGauge& g : s.gauges)
             if (g.gauge->installed()) s.with_gauge(g.gauge.get(), [&] { g.gauge->update(); });

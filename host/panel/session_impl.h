@@ -65,6 +65,7 @@ struct Session::Impl {
     PanelServices services{};
     int64_t frame = 0;
     bool time_base_running = false;
+    FrameSource* source = nullptr;
     Frame canvas;
     bool has_canvas = false;
     const Frame* last_frame = nullptr;

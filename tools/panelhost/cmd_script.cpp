@@ -1,5 +1,6 @@
 // panelhost script TARGET [FILE] [--fps N] [--wav FILE.wav] [--timebase] [--modules DIR]
 #include "host/common/file_read.h"
+#include "host/live/feed_source.h"
 #include "host/script/script.h"
 #include "tools/panelhost/cli_common.h"
 
@@ -13,6 +14,7 @@ struct ScriptArgs {
     std::string file = "-";
     std::string wav;
     bool timebase = false;
+    std::string feed;
 };
 
 int run(const ScriptArgs& a) {
@@ -37,6 +39,14 @@ int run(const ScriptArgs& a) {
         return kExitUsage;
     }
     session->set_time_base_running(a.timebase);
+    FeedSource feed;
+    if (!a.feed.empty()) {
+        if (!feed.open(a.feed, &error)) {
+            std::cerr << "panelhost: --feed " << a.feed << ": " << error << "\n";
+            return kExitProblem;
+        }
+        session->set_frame_source(&feed);
+    }
     ScriptRunner runner(*session, std::cout);
     bool ok = runner.run(a.file == "-" ? std::cin : in, a.file == "-" ? "stdin" : a.file, std::cerr);
     std::cout.flush();
@@ -59,6 +69,9 @@ Subcommand add_script(CLI::App& app) {
     sub->add_option("FILE", a->file, "the script; - (the default) reads standard input");
     sub->add_option("--wav", a->wav, "record what the gauges play into a WAV file")->type_name("FILE.wav");
     sub->add_flag("--timebase", a->timebase, "the clock sets the time base (token 0x1) every frame");
+    sub->add_option("--feed", a->feed,
+                    "take token values from a network feed before every frame (see docs/feed.md)")
+        ->type_name("ADDR:PORT");
     sub->footer(kModulesAreCode);
     return {sub, [a] { return run(*a); }};
 }
