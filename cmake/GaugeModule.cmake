@@ -11,6 +11,9 @@
 
 set(GAUGE_MODULE_DIR "${CMAKE_BINARY_DIR}/modules" CACHE PATH "where built modules go")
 
+# Every module (and, through them, its artwork): what the demo needs.
+add_custom_target(gauge_modules)
+
 # gauge_win32_runtime(TARGET)
 #
 # What every Win32 program and module of the project links with: the C and C++ run times and
@@ -77,12 +80,15 @@ function(add_gauge_module NAME)
             COMMAND $<TARGET_FILE:rsrcpack> ${list} ${pack} ${art_dir}/resources.rc
             DEPENDS rsrcpack ${list}
             COMMENT "Packing the resources of ${NAME}")
+        # Written only when its text changes: a new time stamp at every configure would
+        # reassemble the stub and relink the module each time.
         set(stub "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_resources.S")
-        file(WRITE ${stub}
-             "    .section gauge_resources,\"a\"\n"
-             "    .balign 16\n"
-             "    .incbin \"${pack}\"\n"
-             "    .section .note.GNU-stack,\"\",@progbits\n")
+        string(CONCAT stub_text
+               "    .section gauge_resources,\"a\"\n"
+               "    .balign 16\n"
+               "    .incbin \"${pack}\"\n"
+               "    .section .note.GNU-stack,\"\",@progbits\n")
+        file(CONFIGURE OUTPUT ${stub} CONTENT "${stub_text}" @ONLY)
         set_source_files_properties(${stub} PROPERTIES OBJECT_DEPENDS ${pack})
         add_library(${NAME} MODULE ${GM_SOURCES} $<TARGET_OBJECTS:gauge_framework> ${stub})
         set_target_properties(${NAME} PROPERTIES PREFIX "" SUFFIX ".so"
@@ -95,4 +101,5 @@ function(add_gauge_module NAME)
     target_link_libraries(${NAME} PRIVATE ${GM_LIBRARIES})
     set_target_properties(${NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}
                           RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
+    add_dependencies(gauge_modules ${NAME})
 endfunction()
