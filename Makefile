@@ -1,7 +1,7 @@
 # The two commands: `make demo` and `make test`. `make` alone lists every target. Both install
 # what is missing first (scripts/install-deps.sh). The trees are built with Ninja from the CMake
 # presets (CMakePresets.json), one folder each under build/.
-.PHONY: help deps native win32 sanitize demo test clean
+.PHONY: help deps native win32 sanitize demo test package clean
 .DEFAULT_GOAL := help
 
 NATIVE := build/native
@@ -17,6 +17,7 @@ help:
 	@echo "Other targets:"
 	@echo "  make native    build the Linux tree (build/native): host, modules, tests"
 	@echo "  make win32     build the Win32 tree (build/win32): the module DLLs, panelhost.exe"
+	@echo "  make package   the Debian package and the Win32 zip (build/*/packages/)"
 	@echo "  make sanitize  the sound tests built and run with the address and UB sanitizers"
 	@echo "  make deps      install the Debian packages the build needs (as root)"
 	@echo "  make clean     remove build/ and out/"
@@ -28,7 +29,7 @@ native: deps
 	@scripts/configure.sh native
 	@cmake --build --preset native
 
-# The Win32 tree takes the artwork the native build drew (it runs no build tools).
+# The Win32 tree takes the artwork and docs the native build drew (it runs no build tools).
 win32: native
 	@scripts/configure.sh win32
 	@cmake --build --preset win32
@@ -42,18 +43,21 @@ sanitize: deps
 	@cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
 	@ctest --preset sanitize -R '$(SANITIZED_TESTS)'
 
-# Only what the demo runs: panelhost and the modules with their artwork.
+# Only what the demo runs: panelhost and the delivered modules with their artwork.
 demo: deps
 	@scripts/configure.sh native
 	@cmake --build --preset native --target panelhost gauge_modules
 	@scripts/demo.sh $(PANELHOST) $(NATIVE)/modules out
 
 # Configuring the native tree again now that build/win32 exists registers the Win32 checks
-# (tests/win32: the DLLs' exports and imports, and both hosts compared under Wine).
+# (tests/win32: the DLLs' exports, imports and versions, and both hosts compared under Wine).
 test: win32
 	@scripts/configure.sh native --again
 	@ctest --preset native
 	@$(MAKE) --no-print-directory sanitize
+
+package: win32
+	@scripts/package.sh
 
 clean:
 	rm -rf build out

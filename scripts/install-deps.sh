@@ -6,7 +6,7 @@ packages=(cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtes
           zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation2 xfonts-base sox
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev wine wine32
           libtoml11-dev libcli11-dev libboost-dev nlohmann-json3-dev libstb-dev libwebp-dev
-          libpixman-1-dev ffmpeg chromium chromium-driver)
+          libpixman-1-dev ffmpeg chromium chromium-driver help2man dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "host/load/module_file.h"
 
 #include "host/common/system_error_win32.h"
+#include "host/load/version_resource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,8 +64,8 @@ BOOL CALLBACK add_resource(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR par
 }
 
 BOOL CALLBACK add_resource_type(HMODULE module, LPSTR type, LONG_PTR param) {
-    // Only numbered types exist in a gauge module (bitmaps and raw data); a named type has no
-    // place in the listing.
+    // Only numbered types exist in a gauge module (bitmaps, raw data, the version); a named type
+    // has no place in the listing.
     if (!IS_INTRESOURCE(type)) return TRUE;
     Enumeration* e = reinterpret_cast<Enumeration*>(param);
     e->type = uint32_t(reinterpret_cast<uintptr_t>(type));
@@ -138,6 +139,16 @@ bool ModuleFile::find_raw(const std::string& name, std::vector<uint8_t>* bytes) 
     uint32_t size = 0;
     if (name.empty() || !resource_bytes(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(10),
                                         name.c_str(), &data, &size))
+        return false;
+    bytes->assign(data, data + size);
+    return true;
+}
+
+bool ModuleFile::find_version(std::vector<uint8_t>* bytes) const {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (!resource_bytes(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(kResourceVersion),
+                        MAKEINTRESOURCEA(kVersionResourceId), &data, &size))
         return false;
     bytes->assign(data, data + size);
     return true;

@@ -5,12 +5,14 @@
 //   panelhost render MODULE -o FILE.png [--set TOKEN=VALUE ...] [--seti TOKEN=INT ...]
 //                    [--sets TOKEN=TEXT ...] [--click X,Y ...] [--updates N] [--fps N]
 //                    [--wav FILE.wav]
+//   panelhost --version
 //
 // --wav writes what the gauge played during the run (natively; the Win32 host does not hear it).
 //
 // Exit status: 0 success, 1 a problem with the module, the script or a file, 2 bad usage.
 #include "host/load/module_records.h"
 #include "host/common/number_parse.h"
+#include "host/common/version.h"
 #include "host/panel/panel_host.h"
 #include "host/script/script.h"
 #include "host/sound/sound_layer.h"
@@ -27,7 +29,8 @@ const char kUsage[] =
     "       panelhost script MODULE [FILE] [--fps N] [--wav FILE.wav]\n"
     "       panelhost render MODULE -o FILE.png [--set TOKEN=VALUE ...] [--seti TOKEN=INT ...]\n"
     "                        [--sets TOKEN=TEXT ...] [--click X,Y ...] [--updates N] [--fps N]\n"
-    "                        [--wav FILE.wav]\n";
+    "                        [--wav FILE.wav]\n"
+    "       panelhost --version\n";
 
 int usage(const std::string& problem) {
     std::cerr << "panelhost: " << problem << "\n" << kUsage;
@@ -205,6 +208,10 @@ int main(int argc, char** argv) {
         }
         if (module.empty()) return usage("inspect needs a MODULE");
         return inspect_module(module, json, std::cout, std::cerr);
+    }
+    if (command == "--version") {
+        std::cout << "panelhost " << kProjectVersion << "\n";
+        return 0;
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
