@@ -4,6 +4,7 @@
 
 #include "host/common/system_error_win32.h"
 #include "host/load/version_resource.h"
+#include "host/sound/dsound_standin_win32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,6 +108,13 @@ std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, std::strin
                                : nullptr;
     if (unusable != nullptr) {
         *error = name + ": not a gauge module: " + unusable;
+        FreeLibrary(handle);
+        return nullptr;
+    }
+    // The module's sound plays on the host's device, never on the system's.
+    std::string reason;
+    if (!dsound_standin_attach(handle, &reason)) {
+        *error = name + ": its sound cannot be given the host's device: " + reason;
         FreeLibrary(handle);
         return nullptr;
     }

@@ -1,8 +1,9 @@
 // The host's sound: it mixes the module's sounds on the host's frame clock, answers the script's
 // `sound` command and keeps what it played for a WAV file.
 //
-// Native form: the module's sound library plays through the software device (softsound), which
-// this process shares with the module. Every `update` mixes one frame's worth of the device's
+// The module's sound library plays through the software device (softsound), which this process
+// shares with the module: natively as a shared library, on Win32 linked into the host and handed
+// to the module in place of DirectSound (host/sound/dsound_standin_win32.h). Every `update` mixes one frame's worth of the device's
 // output, sample rate / frame rate samples, the fractions carried on so that N frames always
 // make floor(N x rate / fps) samples; the mix depends only on the frames, never on the clock of
 // the machine. `sound` prints one line of JSON, the device's buffers in the order they were made:
@@ -12,10 +13,8 @@
 // for one that matches none, such as a lost buffer); `position` is the play position in sample
 // frames; `starts` and `stops` count the plays that set a stopped buffer going and the stops
 // that silenced a playing one. `sound wav FILE` records what is played from then on into FILE,
-// written when the run ends (the same as the tool's --wav FILE).
-//
-// Win32 form: the sound goes to DirectSound inside the module, out of the host's sight; `sound`
-// prints {"voices":[]} and there is nothing to record (`sound wav` is an error).
+// written when the run ends (the same as the tool's --wav FILE). Both forms mix, report and
+// record the same samples.
 #pragma once
 
 #include "host/panel/panel_host.h"

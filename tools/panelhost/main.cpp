@@ -7,7 +7,7 @@
 //                    [--wav FILE.wav]
 //   panelhost --version
 //
-// --wav writes what the gauge played during the run (natively; the Win32 host does not hear it).
+// --wav writes what the gauge played during the run (both forms hear it alike).
 //
 // Exit status: 0 success, 1 a problem with the module, the script or a file, 2 bad usage.
 #include "host/load/module_records.h"

@@ -1,4 +1,5 @@
-// Native form of the sound layer: the software sound device that the module plays through.
+// The sound layer on the software sound device that the module plays through: the shared
+// library natively, the device linked into the host behind its DirectSound stand-in on Win32.
 #include "host/common/json_format.h"
 #include "host/sound/sound_layer.h"
 #include "platform/softsound/softsound.h"
