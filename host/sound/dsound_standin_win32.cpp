@@ -3,10 +3,6 @@
 #include "host/load/import_patch_win32.h"
 #include "platform/softsound/softsound.h"
 
-#include <windows.h>
-#include <mmsystem.h>
-#include <dsound.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -248,8 +244,11 @@ ULONG Buffer::Release() {
     return 0;
 }
 
-// DirectSoundCreate: the default device only (no device identifier, no outer object).
-HRESULT WINAPI create_device(LPCGUID device_id, LPDIRECTSOUND* out, LPUNKNOWN outer) {
+constexpr uint16_t kDirectSoundCreateOrdinal = 1;
+
+}  // namespace
+
+HRESULT WINAPI dsound_standin_create(LPCGUID device_id, LPDIRECTSOUND* out, LPUNKNOWN outer) {
     if (out == nullptr) return DSERR_INVALIDPARAM;
     *out = nullptr;
     if (outer != nullptr) return DSERR_NOAGGREGATION;
@@ -261,13 +260,9 @@ HRESULT WINAPI create_device(LPCGUID device_id, LPDIRECTSOUND* out, LPUNKNOWN ou
     return DS_OK;
 }
 
-constexpr uint16_t kDirectSoundCreateOrdinal = 1;
-
-}  // namespace
-
 bool dsound_standin_attach(void* module, std::string* error) {
-    const ImportStandIn stand_ins[] = {
-        {"DirectSoundCreate", kDirectSoundCreateOrdinal, reinterpret_cast<void*>(&create_device)}};
+    const ImportStandIn stand_ins[] = {{"DirectSoundCreate", kDirectSoundCreateOrdinal,
+                                        reinterpret_cast<void*>(&dsound_standin_create)}};
     return redirect_imports(static_cast<HMODULE>(module), "dsound.dll", stand_ins,
                             sizeof stand_ins / sizeof stand_ins[0], error);
 }

@@ -10,9 +10,17 @@
 // frequency, cooperative level, the 3D-buffer query); the rest answer E_NOTIMPL.
 #pragma once
 
+#include <windows.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
 #include <string>
 
 // Called right after the module is loaded, before any of its code but its DLL entry runs:
 // points its imports from dsound.dll to the stand-in. False with *error when the module imports
 // something else from dsound.dll, or its import directory is damaged.
 bool dsound_standin_attach(void* module, std::string* error);
+
+// What the module calls in place of DirectSoundCreate: a device on the host's software device
+// (the default device only: no device identifier, no outer object).
+HRESULT WINAPI dsound_standin_create(LPCGUID device_id, LPDIRECTSOUND* out, LPUNKNOWN outer);
