@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# check_deb.sh CPACK_CONFIG PACKAGE VERSION MODULE...
+# check_deb.sh CPACK_CONFIG PACKAGE VERSION PANELS MODULE...
 #
 # Makes the Debian package of the native tree afresh (in a scratch folder), unpacks it into a
 # scratch root the way dpkg installs it, and checks what a user gets: the package's name and
 # version; the installed panelhost says that version and finds its sound library in the package
 # (not in the build tree); every module is there, loads, and reports the version; the horn plays
-# through the installed sound library; the man page and the docs are there.
+# through the installed sound library; every file of the PANELS folder of the sources (when
+# there is one), the man page and the docs are there.
 set -uo pipefail
 
-if [ $# -lt 4 ]; then
-    echo "usage: check_deb.sh CPACK_CONFIG PACKAGE VERSION MODULE..." >&2
+if [ $# -lt 5 ]; then
+    echo "usage: check_deb.sh CPACK_CONFIG PACKAGE VERSION PANELS MODULE..." >&2
     exit 2
 fi
-config=$1 package=$2 version=$3
-shift 3
+config=$1 package=$2 version=$3 panels=$4
+shift 4
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -63,6 +64,11 @@ grep -q '"sound":"HORN","playing":true' <<<"$sound" ||
 
 zcat "$usr/share/man/man1/panelhost.1.gz" 2>/dev/null | grep -q "panelhost $version" ||
     fail "no man page of panelhost $version in share/man/man1"
+if [ -d "$panels" ]; then
+    while read -r panel; do
+        [ -f "$usr/share/$package/panels/$panel" ] || fail "share/$package/panels/$panel is missing"
+    done < <(cd "$panels" && find . -type f | sed 's|^\./||')
+fi
 for doc in README.md docs/win32.md docs/tokens.md; do
     [ -s "$usr/share/doc/$package/$doc" ] || fail "share/doc/$package/$doc is missing"
 done
