@@ -22,7 +22,8 @@ add_custom_target(gauge_modules)
 
 # The version resource's facts, the same in both forms (see host/load/version_resource.h).
 set(GAUGE_PRODUCT_NAME "Panel gauges")
-set(GAUGE_VERSION_NUMBERS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+set(GAUGE_VERSION_NUMBERS
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 string(REPLACE "." "," GAUGE_VERSION_COMMAS "${GAUGE_VERSION_NUMBERS}")
 
 # gauge_win32_runtime(TARGET)
@@ -44,7 +45,8 @@ function(gauge_win32_runtime TARGET)
 endfunction()
 
 function(add_gauge_module NAME)
-    cmake_parse_arguments(GM "FIXTURE" "ART_TARGET;DESCRIPTION" "SOURCES;ART_ARGS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(GM "FIXTURE" "ART_TARGET;DESCRIPTION" "SOURCES;ART_ARGS;LIBRARIES"
+                          ${ARGN})
     set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${NAME})
     set(version_rc "")
     set(version_list "")
@@ -53,7 +55,8 @@ function(add_gauge_module NAME)
         # no quotes.
         if(NOT GM_DESCRIPTION MATCHES "^[ -!#-~]+$")
             message(FATAL_ERROR "add_gauge_module(${NAME}): DESCRIPTION \"gauge name: what it "
-                    "is\" is required (printable ASCII without quotes), or FIXTURE for a test module")
+                    "is\" is required (printable ASCII without quotes), or FIXTURE for a test "
+                    "module")
         endif()
         set_property(GLOBAL APPEND PROPERTY GAUGE_DELIVERED_MODULES ${NAME})
         set(GAUGE_MODULE_NAME ${NAME})

@@ -128,7 +128,8 @@ bool pe_image_imports(const uint8_t* image, size_t size, const std::string& dll,
             if (value & by_ordinal) {
                 import.ordinal = uint16_t(value);
             } else if (!text_at(image, size, (value & 0x7FFFFFFF) + 2, &import.function)) {
-                *error = "a function name imported from " + imported + " has no end within the image";
+                *error = "a function name imported from " + imported +
+                         " has no end within the image";
                 return false;
             }
             out->push_back(std::move(import));

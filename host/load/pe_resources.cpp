@@ -22,7 +22,8 @@ public:
 
     // Reads the headers; false with *error when they are not those of a PE file.
     bool open(std::string* error) {
-        if (size_ < 0x40 || bytes_[0] != 'M' || bytes_[1] != 'Z') return fail(error, "not a PE file (no MZ header)");
+        if (size_ < 0x40 || bytes_[0] != 'M' || bytes_[1] != 'Z')
+            return fail(error, "not a PE file (no MZ header)");
         const size_t pe = u32(bytes_ + 0x3C);
         if (!within(pe, 4 + kCoffHeaderSize) || bytes_[pe] != 'P' || bytes_[pe + 1] != 'E' ||
             bytes_[pe + 2] != 0 || bytes_[pe + 3] != 0)
@@ -31,7 +32,8 @@ public:
         sections_ = u16(coff + 2);
         const size_t optional_size = u16(coff + 16);
         const size_t optional = pe + 4 + kCoffHeaderSize;
-        if (!within(optional, optional_size) || optional_size < 2) return fail(error, "the optional header runs past the end of the file");
+        if (!within(optional, optional_size) || optional_size < 2)
+            return fail(error, "the optional header runs past the end of the file");
         const uint16_t magic = u16(bytes_ + optional);
         const size_t directories = magic == kMagicPe32 ? 96 : magic == kMagicPe32Plus ? 112 : 0;
         if (directories == 0) return fail(error, "unknown optional header kind");
@@ -72,7 +74,9 @@ public:
     const uint8_t* at(size_t offset) const { return bytes_ + offset; }
 
 private:
-    bool within(size_t offset, size_t bytes) const { return offset <= size_ && bytes <= size_ - offset; }
+    bool within(size_t offset, size_t bytes) const {
+        return offset <= size_ && bytes <= size_ - offset;
+    }
     static bool fail(std::string* error, const char* what) {
         *error = what;
         return false;

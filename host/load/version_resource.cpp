@@ -90,7 +90,8 @@ public:
         if (out->type != kTypeText && out->value_bytes < wanted)
             return fail("a block's value runs past its end");
         if (depth >= kMaxDepth) return true;
-        for (size_t child = align4(out->value + out->value_bytes); child + kBlockHeaderSize <= end;) {
+        size_t child = align4(out->value + out->value_bytes);
+        while (child + kBlockHeaderSize <= end) {
             Block b;
             if (!block(child, end, depth + 1, &b)) return false;
             child = align4(child + u16(bytes_ + child));

@@ -55,7 +55,9 @@ public:
         if (status != nullptr) *status = value;
         return r;
     }
-    STDMETHODIMP Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) override { return DSERR_ALREADYINITIALIZED; }
+    STDMETHODIMP Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) override {
+        return DSERR_ALREADYINITIALIZED;
+    }
     STDMETHODIMP Lock(DWORD offset, DWORD bytes, LPVOID* region1, LPDWORD length1,
                       LPVOID* region2, LPDWORD length2, DWORD flags) override {
         if (buffer_ == nullptr) return kNoDevice;
@@ -127,7 +129,9 @@ public:
     STDMETHODIMP GetVelocity(LPD3DVECTOR) override { return E_NOTIMPL; }
     STDMETHODIMP SetAllParameters(LPCDS3DBUFFER, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP SetConeAngles(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP SetConeOrientation(D3DVALUE, D3DVALUE, D3DVALUE, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetConeOrientation(D3DVALUE, D3DVALUE, D3DVALUE, DWORD) override {
+        return E_NOTIMPL;
+    }
     STDMETHODIMP SetConeOutsideVolume(LONG, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP SetMaxDistance(D3DVALUE, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP SetMinDistance(D3DVALUE, DWORD) override { return E_NOTIMPL; }
