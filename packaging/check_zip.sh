@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# check_zip.sh CPACK_CONFIG PACKAGE VERSION MODULE...
+# check_zip.sh CPACK_CONFIG PACKAGE VERSION PANELS MODULE...
 #
 # Makes the zip of the Win32 tree afresh (in a scratch folder), unpacks it and checks what a
 # panel builder gets: one folder PACKAGE-VERSION-win32 holding panelhost.exe, README.md (how to
-# install the DLLs, the gauge names), tokens.md (the token catalogue) and modules/MODULE.dll for
-# every module, and nothing else; then runs the unpacked panelhost.exe under Wine ($WINE): it
+# install the DLLs, the gauge names), tokens.md (the token catalogue), modules/MODULE.dll for
+# every module and panels/ with every file of the PANELS folder of the sources (when there is
+# one), and nothing else; then runs the unpacked panelhost.exe under Wine ($WINE): it
 # says the version and inspects each DLL beside it, which reports the same version.
 set -uo pipefail
 
-if [ $# -lt 4 ]; then
-    echo "usage: check_zip.sh CPACK_CONFIG PACKAGE VERSION MODULE..." >&2
+if [ $# -lt 5 ]; then
+    echo "usage: check_zip.sh CPACK_CONFIG PACKAGE VERSION PANELS MODULE..." >&2
     exit 2
 fi
-config=$1 package=$2 version=$3
-shift 3
+config=$1 package=$2 version=$3 panels=$4
+shift 4
 wine=${WINE:-wine}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-zip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,6 +38,11 @@ mkdir "$work/unpacked"
 top=$package-$version-win32
 expected=("$top/README.md" "$top/panelhost.exe" "$top/tokens.md")
 for module in "$@"; do expected+=("$top/modules/$module.dll"); done
+if [ -d "$panels" ]; then
+    while read -r panel; do
+        expected+=("$top/panels/$panel")
+    done < <(cd "$panels" && find . -type f | sed 's|^\./||')
+fi
 got=$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | sort)
 want=$(printf '%s\n' "${expected[@]}" | sort)
 if [ "$got" != "$want" ]; then
