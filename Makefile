@@ -1,40 +1,63 @@
-# The two commands: `make demo` and `make test`. Both install what is missing first.
-.PHONY: deps native win32 sanitize demo test clean
+# The two commands: `make demo` and `make test`. `make` alone lists every target. Both install
+# what is missing first (scripts/install-deps.sh). The trees are built with Ninja from the CMake
+# presets (CMakePresets.json), one folder each under build/.
+.PHONY: help deps native win32 sanitize demo test package clean
+.DEFAULT_GOAL := help
 
 NATIVE := build/native
-WIN32DIR := build/win32
 PANELHOST := $(NATIVE)/tools/panelhost/panelhost
+
+help:
+	@echo "Panel gauges: four gauge modules and the panel host that runs them."
+	@echo
+	@echo "  make demo      build the host and the modules, render every gauge and record the"
+	@echo "                 horn into out/"
+	@echo "  make test      build the Linux and the Win32 form of everything and run every test"
+	@echo
+	@echo "Other targets:"
+	@echo "  make native    build the Linux tree (build/native): host, modules, tests"
+	@echo "  make win32     build the Win32 tree (build/win32): the module DLLs, panelhost.exe"
+	@echo "  make package   the Debian package and the Win32 zip (build/*/packages/)"
+	@echo "  make sanitize  the sound tests built and run with the address and UB sanitizers"
+	@echo "  make deps      install the Debian packages the build needs (as root)"
+	@echo "  make clean     remove build/ and out/"
 
 deps:
 	@scripts/install-deps.sh
 
 native: deps
-	cmake --preset native >/dev/null
-	cmake --build --preset native
+	@scripts/configure.sh native
+	@cmake --build --preset native
 
-# The Win32 tree takes the artwork the native build drew (it runs no generators).
+# The Win32 tree takes the artwork and docs the native build drew (it runs no build tools).
 win32: native
-	cmake --preset win32 >/dev/null
-	cmake --build --preset win32
+	@scripts/configure.sh win32
+	@cmake --build --preset win32
 
 # The sound library, the software sound device and the horn through the host, built and run
 # with the address and undefined-behaviour sanitizers.
 SANITIZED_TARGETS := gsound_test softsound_test horn_sound_test panelhost hornmod
 SANITIZED_TESTS := ^(Gsound|WaveParse|Softsound|SoftsoundDevice|FrameClock|HornWithSound|HornGauge)\.|^script\.hornmod-
 sanitize: deps
-	cmake --preset sanitize >/dev/null
-	cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
-	ctest --preset sanitize -R '$(SANITIZED_TESTS)'
+	@scripts/configure.sh sanitize
+	@cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
+	@ctest --preset sanitize -R '$(SANITIZED_TESTS)'
 
-demo: native
+# Only what the demo runs: panelhost, the delivered modules with their artwork, the panel pictures.
+demo: deps
+	@scripts/configure.sh native
+	@cmake --build --preset native --target panelhost gauge_modules panel_pictures
 	@scripts/demo.sh $(PANELHOST) $(NATIVE)/modules out
 
 # Configuring the native tree again now that build/win32 exists registers the Win32 checks
-# (tests/win32: the DLLs' exports and imports, and both hosts compared under Wine).
+# (tests/win32: the DLLs' exports, imports and versions, and both hosts compared under Wine).
 test: win32
-	cmake --preset native >/dev/null
-	ctest --preset native
-	$(MAKE) --no-print-directory sanitize
+	@scripts/configure.sh native --again
+	@ctest --preset native
+	@$(MAKE) --no-print-directory sanitize
+
+package: win32
+	@scripts/package.sh
 
 clean:
 	rm -rf build out

@@ -1,4 +1,5 @@
-# add_gauge_module(NAME SOURCES src... ART_TARGET generator [ART_ARGS args...])
+# add_gauge_module(NAME SOURCES src... ART_TARGET generator [ART_ARGS args...]
+#                  [LIBRARIES libs...] DESCRIPTION "Gauge name: what it is" | FIXTURE)
 #
 # Builds one gauge module from its sources and its artwork. The art generator is a build-machine
 # program that writes the module's bitmaps (and sounds) plus a resources.list into a folder;
@@ -8,8 +9,22 @@
 # ImportTable visible. Win32: NAME.dll, resources compiled in by windres, exports from
 # framework/module.def, C and C++ run times linked in statically. The Win32 build does not run
 # generators: it takes the art folder of a native build (GAUGE_ART_DIR).
+#
+# A delivered module carries a version resource (the project's version; DESCRIPTION, which starts
+# with the gauge's name, as its file description), is installed and packaged, and belongs to the
+# target `gauge_modules`. A FIXTURE is a module for the tests only: none of that.
 
+set(GAUGE_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(GAUGE_MODULE_DIR "${CMAKE_BINARY_DIR}/modules" CACHE PATH "where built modules go")
+
+# Every delivered module (and, through them, its artwork): what the demo and the packages need.
+add_custom_target(gauge_modules)
+
+# The version resource's facts, the same in both forms (see host/load/version_resource.h).
+set(GAUGE_PRODUCT_NAME "Panel gauges")
+set(GAUGE_VERSION_NUMBERS
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+string(REPLACE "." "," GAUGE_VERSION_COMMAS "${GAUGE_VERSION_NUMBERS}")
 
 # gauge_win32_runtime(TARGET)
 #
@@ -30,8 +45,30 @@ function(gauge_win32_runtime TARGET)
 endfunction()
 
 function(add_gauge_module NAME)
-    cmake_parse_arguments(GM "" "ART_TARGET" "SOURCES;ART_ARGS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(GM "FIXTURE" "ART_TARGET;DESCRIPTION" "SOURCES;ART_ARGS;LIBRARIES"
+                          ${ARGN})
     set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${NAME})
+    set(version_rc "")
+    set(version_list "")
+    if(NOT GM_FIXTURE)
+        # Text that goes into a resource script and a string table as it is: printable ASCII,
+        # no quotes.
+        if(NOT GM_DESCRIPTION MATCHES "^[ -!#-~]+$")
+            message(FATAL_ERROR "add_gauge_module(${NAME}): DESCRIPTION \"gauge name: what it "
+                    "is\" is required (printable ASCII without quotes), or FIXTURE for a test "
+                    "module")
+        endif()
+        set_property(GLOBAL APPEND PROPERTY GAUGE_DELIVERED_MODULES ${NAME})
+        set(GAUGE_MODULE_NAME ${NAME})
+        set(GAUGE_DESCRIPTION "${GM_DESCRIPTION}")
+        if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+            set(version_rc "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_version.rc")
+            configure_file(${GAUGE_CMAKE_DIR}/module_version.rc.in ${version_rc} @ONLY)
+        else()
+            set(version_list "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_version.list")
+            configure_file(${GAUGE_CMAKE_DIR}/module_version.list.in ${version_list} @ONLY)
+        endif()
+    endif()
     if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
         if(NOT GAUGE_ART_DIR)
             message(FATAL_ERROR "The Win32 build takes its artwork from a native build: "
@@ -46,7 +83,7 @@ function(add_gauge_module NAME)
             return()
         endif()
         add_library(${NAME} SHARED ${GM_SOURCES} $<TARGET_OBJECTS:gauge_framework> ${rc}
-                    ${PROJECT_SOURCE_DIR}/framework/module.def)
+                    ${version_rc} ${PROJECT_SOURCE_DIR}/framework/module.def)
         # No "lib" prefix, no import library: nothing links against a gauge module.
         set_target_properties(${NAME} PROPERTIES PREFIX "" SUFFIX ".dll"
                               IMPORT_PREFIX "" IMPORT_SUFFIX ".dll.a")
@@ -74,15 +111,18 @@ function(add_gauge_module NAME)
             COMMENT "Drawing the artwork of ${NAME}")
         add_custom_command(
             OUTPUT ${pack} ${art_dir}/resources.rc
-            COMMAND $<TARGET_FILE:rsrcpack> ${list} ${pack} ${art_dir}/resources.rc
-            DEPENDS rsrcpack ${list}
+            COMMAND $<TARGET_FILE:rsrcpack> ${list} ${pack} ${art_dir}/resources.rc ${version_list}
+            DEPENDS rsrcpack ${list} ${version_list}
             COMMENT "Packing the resources of ${NAME}")
+        # Written only when its text changes: a new time stamp at every configure would
+        # reassemble the stub and relink the module each time.
         set(stub "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_resources.S")
-        file(WRITE ${stub}
-             "    .section gauge_resources,\"a\"\n"
-             "    .balign 16\n"
-             "    .incbin \"${pack}\"\n"
-             "    .section .note.GNU-stack,\"\",@progbits\n")
+        string(CONCAT stub_text
+               "    .section gauge_resources,\"a\"\n"
+               "    .balign 16\n"
+               "    .incbin \"${pack}\"\n"
+               "    .section .note.GNU-stack,\"\",@progbits\n")
+        file(CONFIGURE OUTPUT ${stub} CONTENT "${stub_text}" @ONLY)
         set_source_files_properties(${stub} PROPERTIES OBJECT_DEPENDS ${pack})
         add_library(${NAME} MODULE ${GM_SOURCES} $<TARGET_OBJECTS:gauge_framework> ${stub})
         set_target_properties(${NAME} PROPERTIES PREFIX "" SUFFIX ".so"
@@ -95,4 +135,15 @@ function(add_gauge_module NAME)
     target_link_libraries(${NAME} PRIVATE ${GM_LIBRARIES})
     set_target_properties(${NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}
                           RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
+    if(NOT GM_FIXTURE)
+        add_dependencies(gauge_modules ${NAME})
+        if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+            # The DLL alone (install(TARGETS) would bring its import library along).
+            install(FILES $<TARGET_FILE:${NAME}> DESTINATION ${GAUGE_INSTALL_MODULEDIR}
+                    COMPONENT modules)
+        else()
+            install(TARGETS ${NAME} LIBRARY DESTINATION ${GAUGE_INSTALL_MODULEDIR}
+                    COMPONENT modules)
+        endif()
+    endif()
 endfunction()

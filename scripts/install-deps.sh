@@ -2,11 +2,11 @@
 # Installs what the build and the tests need on Debian 12, as root; does nothing when all is there.
 set -euo pipefail
 
-packages=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libfreetype-dev libfontconfig-dev fonts-liberation2 xfonts-base sox
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev wine wine32
           libtoml11-dev libcli11-dev libboost-dev nlohmann-json3-dev libstb-dev libwebp-dev
-          libpixman-1-dev ffmpeg chromium chromium-driver)
+          libpixman-1-dev ffmpeg chromium chromium-driver help2man dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

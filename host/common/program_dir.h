@@ -1,6 +1,6 @@
 // The folder of the running program, so the host finds its modules and panel art beside it: in
 // the build tree (build/<form>/tools/panelhost/ -> build/<form>/modules) and when installed
-// (bin/ -> lib/panelgauges/modules).
+// (bin/ -> lib/panelgauges/modules; in the Win32 zip, modules/ beside panelhost.exe).
 #pragma once
 
 #include <string>

@@ -10,9 +10,11 @@
 #include "host/load/module_file.h"
 #include "host/load/mouse_list.h"
 #include "host/load/record_limits.h"
+#include "host/load/version_resource.h"
 #include "host/common/program_dir.h"
 #include "host/panel/panel_file.h"
 #include "host/session.h"
+#include "platform/resource_pack.h"
 
 #include <algorithm>
 #include <sstream>
@@ -58,6 +60,7 @@ public:
     Report header(const GaugeHeader& gauge);
     Report elements(ElementHeader* root);
     Report mouse(const Installed& installed);
+    Report version();
     Report resources();
 
 private:
@@ -234,6 +237,24 @@ Report Inspector::mouse(const Installed& installed) {
     return r.add("entries", entries);
 }
 
+// The version resource: null for a module without one (the panel system needs none).
+Report Inspector::version() {
+    std::vector<uint8_t> bytes;
+    if (!module_.find_version(&bytes)) return Report::scalar("null");
+    VersionInfo info;
+    std::string reason;
+    if (!version_resource_read(bytes.data(), bytes.size(), &info, &reason)) {
+        problem("version resource: " + reason);
+        return Report::scalar("null");
+    }
+    Report strings = Report::object();
+    for (const auto& [key, text] : info.strings) strings.add(key, json_text(text));
+    return Report::object()
+        .add("file", json_text(version_numbers_text(info.file_version)))
+        .add("product", json_text(version_numbers_text(info.product_version)))
+        .add("strings", strings);
+}
+
 Report Inspector::resources() {
     Report list = Report::array();
     // In one order whatever order the file keeps them in (a Windows module sorts its resource
@@ -244,7 +265,11 @@ Report Inspector::resources() {
                   return std::tie(a.type, a.id, a.name) < std::tie(b.type, b.id, b.name);
               });
     for (const ModuleResourceInfo& info : resources) {
-        Report r = Report::object().add("type", json_text(info.type == 2 ? "bitmap" : info.type == 10 ? "raw" : num(info.type)));
+        const std::string type = info.type == kResourceBitmap    ? "bitmap"
+                                 : info.type == kResourceRawData ? "raw"
+                                 : info.type == kResourceVersion ? "version"
+                                                                 : num(info.type);
+        Report r = Report::object().add("type", json_text(type));
         if (info.name.empty()) r.add("id", hex(info.id));
         else r.add("name", json_text(info.name));
         list.push(r.add("size", num(info.size)));
@@ -285,6 +310,7 @@ int inspect_module(const std::string& path, bool json, std::ostream& out, std::o
     const ModuleCheck check = check_module(*module);
     problems = check.problems;
     Report report = Report::object().add("module", json_text(name));
+    report.add("version", inspector.version());
     report.add("linkage", inspector.linkage(check));
     if (check.gauge != nullptr) {
         report.add("gauge", inspector.header(*check.gauge));

@@ -1,5 +1,7 @@
 #include "host/inspect/record_report.h"
 
+#include "host/common/json_format.h"
+
 Report& Report::add(const std::string& key, std::string json_value) {
     return add(key, scalar(std::move(json_value)));
 }
@@ -22,7 +24,8 @@ void Report::write_json(std::ostream& out) const {
         out << "{";
         for (size_t i = 0; i < members_.size(); ++i) {
             if (i != 0) out << ",";
-            out << "\"" << members_[i].first << "\":";
+            // Keys may come from the module file (its version strings): quoted as JSON text.
+            out << json_text(members_[i].first) << ":";
             members_[i].second.write_json(out);
         }
         out << "}";

@@ -38,6 +38,8 @@ public:
     bool find_bitmap(uint32_t id, std::vector<uint8_t>* dib) const;
     // A raw-data resource by name, its bytes as the module stores them; false when absent.
     bool find_raw(const std::string& name, std::vector<uint8_t>* bytes) const;
+    // The module's version resource (host/load/version_resource.h) as stored; false when absent.
+    bool find_version(std::vector<uint8_t>* bytes) const;
     // Every resource the module carries, for inspection.
     std::vector<ModuleResourceInfo> resources() const;
 

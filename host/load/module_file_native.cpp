@@ -3,6 +3,7 @@
 #include "host/load/module_file.h"
 
 #include "host/load/elf_sections.h"
+#include "host/load/version_resource.h"
 #include "platform/resource_pack.h"
 
 #include <dlfcn.h>
@@ -120,6 +121,15 @@ bool ModuleFile::find_raw(const std::string& name, std::vector<uint8_t>* bytes) 
     ResourcePackEntry entry;
     if (!resource_pack_find(resource_pack_.data(), resource_pack_.size(), kResourceRawData, 0,
                             name.c_str(), &entry))
+        return false;
+    bytes->assign(entry.data, entry.data + entry.size);
+    return true;
+}
+
+bool ModuleFile::find_version(std::vector<uint8_t>* bytes) const {
+    ResourcePackEntry entry;
+    if (!resource_pack_find(resource_pack_.data(), resource_pack_.size(), kResourceVersion,
+                            kVersionResourceId, nullptr, &entry))
         return false;
     bytes->assign(entry.data, entry.data + entry.size);
     return true;

@@ -3,6 +3,8 @@
 #include "host/load/module_file.h"
 
 #include "host/common/system_error_win32.h"
+#include "host/load/version_resource.h"
+#include "host/sound/dsound_standin_win32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,8 +65,8 @@ BOOL CALLBACK add_resource(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR par
 }
 
 BOOL CALLBACK add_resource_type(HMODULE module, LPSTR type, LONG_PTR param) {
-    // Only numbered types exist in a gauge module (bitmaps and raw data); a named type has no
-    // place in the listing.
+    // Only numbered types exist in a gauge module (bitmaps, raw data, the version); a named type
+    // has no place in the listing.
     if (!IS_INTRESOURCE(type)) return TRUE;
     Enumeration* e = reinterpret_cast<Enumeration*>(param);
     e->type = uint32_t(reinterpret_cast<uintptr_t>(type));
@@ -109,6 +111,13 @@ std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, std::strin
         FreeLibrary(handle);
         return nullptr;
     }
+    // The module's sound plays on the host's device, never on the system's.
+    std::string reason;
+    if (!dsound_standin_attach(handle, &reason)) {
+        *error = name + ": its sound cannot be given the host's device: " + reason;
+        FreeLibrary(handle);
+        return nullptr;
+    }
     std::unique_ptr<ModuleFile> file(new ModuleFile);
     file->path_ = path;
     file->handle_ = handle;
@@ -138,6 +147,16 @@ bool ModuleFile::find_raw(const std::string& name, std::vector<uint8_t>* bytes) 
     uint32_t size = 0;
     if (name.empty() || !resource_bytes(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(10),
                                         name.c_str(), &data, &size))
+        return false;
+    bytes->assign(data, data + size);
+    return true;
+}
+
+bool ModuleFile::find_version(std::vector<uint8_t>* bytes) const {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (!resource_bytes(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(kResourceVersion),
+                        MAKEINTRESOURCEA(kVersionResourceId), &data, &size))
         return false;
     bytes->assign(data, data + size);
     return true;

@@ -1,14 +1,17 @@
-# Compares what `panelhost inspect --json` reports of the module's records (linkage, gauge
-# header, mouse list, every element with its fields and bitmap sizes, and the problems found)
-# with records.expected.json. The resource list is left out: its byte sizes follow the artwork.
+# Compares what `panelhost inspect --json` reports of the module's records (version, linkage,
+# gauge header, mouse list, every element with its fields and bitmap sizes, and the problems
+# found) with records.expected.json, in which @VERSION@ and @VERSION_NUMBERS@ stand for the
+# project's version ("0.8.0", "0.8.0.0"). The resource list is left out: its byte sizes follow
+# the artwork.
 execute_process(COMMAND ${PANELHOST} inspect ${MODULE} --json
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "panelhost inspect exited with ${status}:\n${errors}")
 endif()
 file(READ ${EXPECTED} expected)
+string(CONFIGURE "${expected}" expected @ONLY)
 
-foreach(member linkage gauge mouse problems)
+foreach(member version linkage gauge mouse problems)
     string(JSON want GET "${expected}" ${member})
     string(JSON got GET "${actual}" ${member})
     if(NOT want STREQUAL got)

@@ -1,6 +1,7 @@
-// softsound: the native sound device. One shared library per process (the modules and the host
-// link the same one), so the buffers a module makes through platform/sound_platform.h are the
-// buffers the host mixes and reports.
+// softsound: the software sound device. One per process: natively a shared library that the
+// modules and the host link alike; in the Win32 host linked in and handed to the modules behind
+// a DirectSound stand-in. Either way the buffers a module makes through platform/sound_platform.h
+// are the buffers the host mixes and reports.
 //
 // The device keeps every buffer and mixes all playing buffers into one stereo stream of signed
 // 16-bit samples at the output rate, honouring each buffer's play position, looping, pan and

@@ -83,7 +83,9 @@ TEST(PanelhostTool, InspectPassesAGoodModuleAndListsEveryProblemOfABadOne) {
 
     ToolRun json = panelhost("inspect --json " + module_path("fixture_plain"));
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(json.out.rfind("{\"module\":\"fixture_plain.so\",\"linkage\":{\"module_id\":\"0x13\"", 0), 0u)
+    // A module without a version resource (the test fixtures carry none) is no problem.
+    EXPECT_EQ(json.out.rfind("{\"module\":\"fixture_plain.so\",\"version\":null,"
+                             "\"linkage\":{\"module_id\":\"0x13\"", 0), 0u)
         << json.out;
     EXPECT_NE(json.out.find("\"problems\":[]}"), std::string::npos) << json.out;
 

@@ -9,7 +9,9 @@
 # Standard output must be byte for byte the same once line ends are normalised (Wine's console
 # may write CRLF) and the module's file name is written MODULE in both. The exit status must be
 # the same, and so must standard error after the same normalisation, so a script that stops at a
-# bad line stops at the same line with the same message in both forms.
+# bad line stops at the same line with the same message in both forms. The sound recordings a
+# script writes (`sound wav FILE`) must be the same, sample for sample; its pictures are not
+# compared (the native host draws text with FreeType, the Win32 host with GDI).
 set -uo pipefail
 
 wine=${WINE:-wine}
@@ -31,13 +33,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/win32-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/native" "$work/win32"
 
-# normalise FILE NAME...: CRLF to LF, each NAME (a module file name) to MODULE. The lines of
-# the `sound` command are left out: the Win32 host does not hear DirectSound inside the module,
-# so the comparison covers `dump`, `windows` and `named`.
+# normalise FILE NAME...: CRLF to LF, each NAME (a module file name) to MODULE.
 normalise() {
     local file=$1
     shift
-    local sed_args=(-e 's/\r$//' -e '/^{"voices":/d')
+    local sed_args=(-e 's/\r$//')
     for name in "$@"; do
         sed_args+=(-e "s/$(sed 's/[.[\*^$/]/\\&/g' <<<"$name")/MODULE/g")
     done
@@ -91,6 +91,28 @@ compare_runs() {
     echo "$label: the same $(wc -l <"$work/native.out.normal") lines in both forms"
 }
 
+# same_recordings: every WAV file either run wrote is in the other's folder with the same bytes.
+same_recordings() {
+    local ok=0 name first
+    for file in "$work"/native/*.wav "$work"/win32/*.wav; do
+        [ -e "$file" ] || continue
+        name=$(basename "$file")
+        if [ ! -e "$work/native/$name" ] || [ ! -e "$work/win32/$name" ]; then
+            echo "FAIL: $label: only one form wrote the recording $name"
+            ok=1
+        elif ! first=$(cmp "$work/native/$name" "$work/win32/$name" 2>&1); then
+            echo "FAIL: $label: the recording $name differs between the forms: $first" \
+                 "(16-bit stereo: sample frame = (byte - 45) / 4)"
+            ok=1
+        fi
+    done
+    [ $ok -eq 0 ] || return 1
+    for file in "$work"/native/*.wav; do
+        [ -e "$file" ] && echo "$label: $(basename "$file"): the same $(stat -c %s "$file") bytes in both forms"
+    done
+    return 0
+}
+
 case "$mode" in
 formats)
     label="number formats"
@@ -108,7 +130,8 @@ script)
     label="$(basename "$5")"
     run native "$1" script "$3" "$5"
     run win32 "$wine" "$2" script "$4" "$5"
-    compare_runs "$(basename "$3")" "$(basename "$4")"
+    compare_runs "$(basename "$3")" "$(basename "$4")" || exit 1
+    same_recordings
     ;;
 load_failure)
     # A file that is missing and one that is no module: a clear message naming the file, a

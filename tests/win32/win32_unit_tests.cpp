@@ -1,15 +1,19 @@
 // The Win32 host's own back-ends, run under Wine: the loader (LoadLibrary and the module's
-// resources through its handle), the text arena at its fixed address, and string drawing with
-// GDI. The fixture modules sit beside this program (fixtures/fixture_module.*).
+// resources through its handle), the text arena at its fixed address, string drawing with GDI,
+// and the DirectSound stand-in the host gives modules. The fixture modules sit beside this
+// program (fixtures/fixture_module.*).
 #include "host/load/module_file.h"
 #include "host/draw/raster.h"
 #include "host/panel/text_arena.h"
+#include "host/sound/dsound_standin_win32.h"
+#include "platform/softsound/softsound.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -283,6 +287,109 @@ TEST(Win32TextDrawing, ClipsToTheFrameWhereverTheBoxLies) {
                 }
             }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DirectSound stand-in
+
+// The software device's view of the buffer made last.
+SoftsoundBufferInfo newest_buffer() {
+    SoftsoundBufferInfo info{};
+    softsound_buffer_info(softsound_buffer_count() - 1, &info);
+    return info;
+}
+
+struct StandInDevice {
+    IDirectSound* device = nullptr;
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0};
+    DSBUFFERDESC description{sizeof(DSBUFFERDESC), DSBCAPS_STATIC | DSBCAPS_CTRL3D, 64, 0,
+                             &format, {}};
+
+    StandInDevice() {
+        EXPECT_EQ(dsound_standin_create(nullptr, &device, nullptr), DS_OK);
+        EXPECT_EQ(device->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
+    }
+    IDirectSoundBuffer* buffer(DWORD flags) {
+        description.dwFlags = flags;
+        IDirectSoundBuffer* b = nullptr;
+        EXPECT_EQ(device->CreateSoundBuffer(&description, &b, nullptr), DS_OK);
+        return b;
+    }
+};
+
+TEST(Win32DirectSoundStandIn, ItsBuffersAreTheSoftwareDevicesBuffers) {
+    const size_t before = softsound_buffer_count();
+    StandInDevice ds;
+    IDirectSoundBuffer* buffer = ds.buffer(DSBCAPS_STATIC | DSBCAPS_CTRL3D);
+    ASSERT_NE(buffer, nullptr);
+    // Written through Lock, read by the mixer's side.
+    void* region1 = nullptr;
+    void* region2 = nullptr;
+    DWORD length1 = 0;
+    DWORD length2 = 0;
+    ASSERT_EQ(buffer->Lock(60, 8, &region1, &length1, &region2, &length2, 0), DS_OK);
+    EXPECT_EQ(length1, 4u);
+    EXPECT_EQ(length2, 4u);  // round the end to the start
+    std::memset(region1, 0x11, length1);
+    std::memset(region2, 0x22, length2);
+    EXPECT_EQ(buffer->Unlock(region1, length1, region2, length2), DS_OK);
+    SoftsoundBufferInfo info = newest_buffer();
+    ASSERT_EQ(softsound_buffer_count(), before + 1);
+    EXPECT_EQ(info.samples[0], 0x22);
+    EXPECT_EQ(info.samples[63], 0x11);
+
+    EXPECT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    DWORD status = 0;
+    EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
+    EXPECT_EQ(status, DWORD(DSBSTATUS_PLAYING | DSBSTATUS_LOOPING));
+    EXPECT_TRUE(newest_buffer().playing);
+
+    // The 3D interface, asked for and given back, leaves the buffer as it was.
+    IDirectSound3DBuffer* in_space = nullptr;
+    EXPECT_EQ(buffer->QueryInterface(IID_IDirectSound3DBuffer,
+                                     reinterpret_cast<void**>(&in_space)),
+              S_OK);
+    ASSERT_NE(in_space, nullptr);
+    in_space->Release();
+    EXPECT_EQ(softsound_buffer_count(), before + 1);
+
+    IDirectSoundBuffer* copy = nullptr;
+    EXPECT_EQ(ds.device->DuplicateSoundBuffer(buffer, &copy), DS_OK);
+    EXPECT_EQ(newest_buffer().duplicate_of, info.id);
+    copy->Release();
+    EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(ds.device->Release(), 0u);
+    EXPECT_EQ(softsound_buffer_count(), before);
+}
+
+TEST(Win32DirectSoundStandIn, RefusesWhatItDoesNotOfferAndSurvivesItsDeviceClosing) {
+    const size_t before = softsound_buffer_count();
+    StandInDevice ds;
+    StandInDevice other;
+    IDirectSound* device = nullptr;
+    GUID some_device{};
+    EXPECT_EQ(dsound_standin_create(&some_device, &device, nullptr), DSERR_NODRIVER);
+    EXPECT_EQ(dsound_standin_create(nullptr, &device, ds.device), DSERR_NOAGGREGATION);
+
+    IDirectSoundBuffer* flat = ds.buffer(DSBCAPS_STATIC);  // no 3D control
+    void* in_space = nullptr;
+    EXPECT_EQ(flat->QueryInterface(IID_IDirectSound3DBuffer, &in_space), E_NOINTERFACE);
+    IDirectSoundBuffer* foreign = other.buffer(DSBCAPS_STATIC);
+    IDirectSoundBuffer* copy = nullptr;
+    EXPECT_EQ(ds.device->DuplicateSoundBuffer(foreign, &copy), DSERR_INVALIDPARAM);
+    EXPECT_EQ(copy, nullptr);
+
+    // Closing a device frees its buffers; the objects still held answer with an error, and
+    // their release is safe.
+    EXPECT_EQ(ds.device->Release(), 0u);
+    EXPECT_EQ(softsound_buffer_count(), before + 1);  // the other device's buffer
+    EXPECT_TRUE(FAILED(flat->Play(0, 0, 0)));
+    DWORD status = 0;
+    EXPECT_TRUE(FAILED(flat->GetStatus(&status)));
+    EXPECT_EQ(flat->Release(), 0u);
+    foreign->Release();
+    other.device->Release();
+    EXPECT_EQ(softsound_buffer_count(), before);
 }
 
 }  // namespace

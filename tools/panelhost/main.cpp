@@ -1,5 +1,6 @@
 // panelhost: plays the simulator's panel system for gauge modules, one module or a whole panel.
 // Each subcommand is a thin front end over the host library's session (host/session.h).
+#include "host/common/version.h"
 #include "tools/panelhost/cli_common.h"
 
 #include <iostream>
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
                  "without the simulator.");
     // Paths start with '/' under Wine too: they are never Windows-style options.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", std::string("panelhost ") + PANELHOST_VERSION);
+    app.set_version_flag("--version", std::string("panelhost ") + kProjectVersion);
     app.require_subcommand(1);
     app.footer(kModulesAreCode);
     std::vector<Subcommand> commands = {add_inspect(app), add_script(app), add_render(app)};

@@ -1,10 +1,16 @@
 // rsrcpack: turns a module's resource list into the two forms a module carries its resources in.
 //
-//   rsrcpack LIST PACK RC
+//   rsrcpack LIST PACK RC [VERSION]
 //
 // LIST has one resource a line, "BITMAP <id> <file.bmp>" or "RCDATA <NAME> <file>", paths
 // relative to the list. PACK receives the resource pack of a native module (bitmaps without their
 // 14-byte file header, as Windows stores them), RC a resource script for the Win32 build.
+//
+// VERSION, when given, describes the module's version resource, which the pack then carries as
+// its last entry (type 16, number 1) in the layout a Windows module keeps it. One entry a line:
+// "numbers A.B.C.D" (file and product version), then "KEY TEXT" for each entry of the string
+// table, in order. The Win32 build compiles its own version resource from the same facts.
+#include "host/load/version_resource.h"
 #include "platform/resource_pack.h"
 #include "tools/art/le_bytes.h"
 
@@ -34,11 +40,58 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out) {
     return true;
 }
 
+// Reads a version description (see the top of this file) into the bytes of a version resource.
+bool read_version(const std::string& path, std::vector<uint8_t>* bytes, std::string* problem) {
+    std::ifstream in(path);
+    if (!in) {
+        *problem = "rsrcpack: cannot read " + path;
+        return false;
+    }
+    VersionInfo info;
+    bool numbered = false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string text = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "numbers") {
+            unsigned n[4];
+            char end;
+            if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &n[0], &n[1], &n[2], &n[3], &end) != 4 ||
+                n[0] > 0xFFFF || n[1] > 0xFFFF || n[2] > 0xFFFF || n[3] > 0xFFFF) {
+                *problem = where + "expected numbers A.B.C.D, each 0 to 65535";
+                return false;
+            }
+            info.file_version = {uint16_t(n[0]), uint16_t(n[1]), uint16_t(n[2]), uint16_t(n[3])};
+            info.product_version = info.file_version;
+            numbered = true;
+        } else if (text.empty()) {
+            *problem = where + "expected KEY TEXT";
+            return false;
+        } else {
+            info.strings.emplace_back(key, text);
+        }
+    }
+    if (!numbered) {
+        *problem = path + ": no numbers line";
+        return false;
+    }
+    try {
+        *bytes = version_resource_write(info);
+    } catch (const std::exception& e) {
+        *problem = path + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: rsrcpack LIST PACK RC\n";
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: rsrcpack LIST PACK RC [VERSION]\n";
         return 2;
     }
     std::string list_path = argv[1];
@@ -88,6 +141,15 @@ int main(int argc, char** argv) {
         }
         items.push_back(std::move(item));
     }
+    if (argc == 5) {
+        Item version{kResourceVersion, kVersionResourceId, {}, argv[4], {}};
+        std::string problem;
+        if (!read_version(argv[4], &version.bytes, &problem)) {
+            std::cerr << problem << "\n";
+            return 1;
+        }
+        items.push_back(std::move(version));
+    }
 
     std::vector<uint8_t> pack(kResourcePackMagic, kResourcePackMagic + 8);
     put_le32(pack, uint32_t(items.size()));
@@ -113,7 +175,7 @@ int main(int argc, char** argv) {
     for (const Item& item : items) {
         if (item.type == kResourceBitmap)
             rc << item.id << " BITMAP \"" << item.path << "\"\n";
-        else
+        else if (item.type == kResourceRawData)
             rc << item.name << " RCDATA \"" << item.path << "\"\n";
     }
     if (!out || !rc) {
