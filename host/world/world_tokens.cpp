@@ -9,11 +9,12 @@ using namespace world_rules;
 
 namespace {
 
-// A token by its catalogue name; a name the catalogue lacks does not compile.
+// A token by its catalogue name; a name the catalogue lacks does not compile. (A loop of its
+// own rather than find_token: GCC's null-pointer sanitizer cannot fold that one's result test.)
 consteval uint32_t token(std::string_view name) {
-    const TokenInfo* t = find_token(name);
-    if (t == nullptr) throw "the token catalogue has no such name";
-    return t->token;
+    for (const TokenInfo& t : kTokenCatalogue)
+        if (t.name == name) return t.token;
+    throw "the token catalogue has no such name";
 }
 
 constexpr double kMetresPerFoot = 0.3048;
