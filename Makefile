@@ -34,10 +34,11 @@ win32: native
 	@scripts/configure.sh win32
 	@cmake --build --preset win32
 
-# The sound library, the software sound device and the horn through the host, built and run
-# with the address and undefined-behaviour sanitizers.
-SANITIZED_TARGETS := gsound_test softsound_test horn_sound_test panelhost hornmod
-SANITIZED_TESTS := ^(Gsound|WaveParse|Softsound|SoftsoundDevice|FrameClock|HornWithSound|HornGauge)\.|^script\.hornmod-
+# The sound library, the software sound device, the horn through the host, and the world model
+# with the scenario reader (which reads files from anyone), built and run with the address and
+# undefined-behaviour sanitizers.
+SANITIZED_TARGETS := gsound_test softsound_test horn_sound_test panelhost hornmod world_tests
+SANITIZED_TESTS := ^(Gsound|WaveParse|Softsound|SoftsoundDevice|FrameClock|HornWithSound|HornGauge|World[A-Za-z]+|ScenarioFiles)\.|^script\.hornmod-
 sanitize: deps
 	@scripts/configure.sh sanitize
 	@cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
