@@ -10,8 +10,9 @@ PANELHOST := $(NATIVE)/tools/panelhost/panelhost
 help:
 	@echo "Panel gauges: four gauge modules and the panel host that runs them."
 	@echo
-	@echo "  make demo      build the host and the modules, render every gauge and record the"
-	@echo "                 horn into out/"
+	@echo "  make demo      build the host and the modules, fly the demo flight and record it"
+	@echo "                 (video, animated picture, sound, key frames, log), and run every"
+	@echo "                 gauge's demo script, into out/"
 	@echo "  make test      build the Linux and the Win32 form of everything and run every test"
 	@echo
 	@echo "Other targets:"

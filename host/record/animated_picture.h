@@ -12,7 +12,7 @@
 struct PictureFormat {
     int width = 0, height = 0;  // of the frames given
     double scale = 1.0;         // the picture's size against theirs, more than 0 to 1
-    int quality = 60;           // lossy quality, 0 to 100 (each frame may be lossless if smaller)
+    int quality = 60;           // lossy quality, 0 to 100
 };
 
 class AnimatedPicture {

@@ -42,7 +42,8 @@ bool AnimatedPicture::open(const PictureFormat& f, std::string* error) {
         return false;
     }
     options.anim_params.loop_count = 0;  // for ever
-    options.allow_mixed = 1;             // flat panels often code smaller without loss
+    // Lossy frames: the panel's moving parts code at a third of the lossless size.
+    options.allow_mixed = 0;
     // Key frames rarely: most of a panel stands still from one frame to the next.
     options.kmin = 60;
     options.kmax = 100;

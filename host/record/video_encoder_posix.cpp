@@ -141,7 +141,7 @@ bool VideoEncoder::open(const std::string& path, const VideoFormat& f, const std
     if (sound) for (const char* a : {"-map", "1:a"}) args.push_back(a);
     for (const char* a : {"-vf"}) args.push_back(a);
     args.push_back(filter);
-    for (const char* a : {"-c:v", "libx264", "-preset", "medium", "-tune", "animation", "-crf", "20",
+    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf", "20",
                           "-pix_fmt", "yuv420p"})
         args.push_back(a);
     if (sound) for (const char* a : {"-c:a", "aac", "-b:a", "128k"}) args.push_back(a);

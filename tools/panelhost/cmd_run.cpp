@@ -1,6 +1,6 @@
 // panelhost run SCENARIO -o DIR [--feed ADDR:PORT] [--log-every N] [--keyframe-every SECONDS]
 //               [--name NAME] [--no-video] [--no-picture] [--picture-fps N] [--picture-scale F]
-//               [--video-scale N] [--fps N] [--modules DIR]
+//               [--picture-quality Q] [--video-scale N] [--fps N] [--modules DIR]
 // Flies a scenario on its panel and records it into a folder (host/record/flight_recorder.h).
 #include "host/flight/flight.h"
 #include "host/live/feed_source.h"
@@ -30,6 +30,7 @@ struct RunArgs {
     double keyframe_every = 10;
     bool no_video = !kMakesVideo, no_picture = !kMakesVideo;
     double picture_fps = 6, picture_scale = 1;
+    int picture_quality = 60;
     int video_scale = 2;
 };
 
@@ -63,6 +64,7 @@ int run(const RunArgs& a) {
     o.video_scale = a.video_scale;
     o.picture_fps = a.picture_fps;
     o.picture_scale = a.picture_scale;
+    o.picture_quality = a.picture_quality;
     o.keyframe_every_s = a.keyframe_every;
     o.log_every = a.log_every;
     if (!a.feed.empty()) {
@@ -136,6 +138,9 @@ Subcommand add_run(CLI::App& app) {
         sub->add_option("--picture-scale", a->picture_scale,
                         "the animated picture's size against the panel's (default 1)")
             ->check(CLI::Range(0.05, 1.0));
+        sub->add_option("--picture-quality", a->picture_quality,
+                        "the animated picture's quality, 0 (smallest) to 100 (default 60)")
+            ->check(CLI::Range(0, 100));
     }
     sub->footer(std::string(kModulesAreCode) +
                 (kMakesVideo ? "" : " This host makes no video and no animated picture: the Linux host does."));
