@@ -127,9 +127,9 @@ Subcommand add_run(CLI::App& app) {
         ->check(CLI::Range(1, 1000));
     sub->add_option("--modules", a->module_dirs, "a folder searched for the panel's modules first")
         ->type_name("DIR");
+    sub->add_flag("--no-video", a->no_video, "make no video");
+    sub->add_flag("--no-picture", a->no_picture, "make no animated picture");
     if (kMakesVideo) {
-        sub->add_flag("--no-video", a->no_video, "make no video");
-        sub->add_flag("--no-picture", a->no_picture, "make no animated picture");
         sub->add_option("--video-scale", a->video_scale,
                         "video pixels per panel pixel (default 2: crisp thin lines)")
             ->check(CLI::Range(1, 4));
