@@ -10,16 +10,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <sstream>
 
-namespace {
+// Allocations so far (allocation_counter.cpp).
+uint64_t allocations_so_far();
 
-std::atomic<uint64_t> allocations{0};
+namespace {
 
 constexpr int64_t kFrames = 10800;        // ten minutes at 18 frames a second
 constexpr int64_t kUnderWay = 18 * 60;    // counted from the first minute on
@@ -77,7 +76,7 @@ void fly(benchmark::State& state, Work work) {
         session.set_frame_source(&flight);
         for (int64_t k = 0; k < kFrames; ++k) {
             if (k == kUnderWay) {
-                allocated = allocations.load();
+                allocated = allocations_so_far();
                 rss_start = resident_kb();
             }
             session.advance(1);
@@ -88,7 +87,7 @@ void fly(benchmark::State& state, Work work) {
             samples.clear();
             session.take_samples(&samples);  // as the recorder takes each frame's sound
         }
-        allocated = allocations.load() - allocated;
+        allocated = allocations_so_far() - allocated;
         rss_end = resident_kb();
         session.set_frame_source(nullptr);
         if (session.has_errors()) state.SkipWithError(session.take_errors().front().c_str());
@@ -127,14 +126,5 @@ BENCHMARK(BM_TenMinuteFlightWithoutDrawing)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_TenMinuteFlightWorldOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-// Every allocation of the program counted.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -44,7 +44,7 @@ void ProgressBar::update(int64_t done, int64_t total) {
     bar.resize(kBarWidth, '.');
     const double spent = std::chrono::duration<double>(now - began_).count();
     std::string wait;
-    if (done > 0 && done < total) {
+    if (part >= 0.02 && done < total) {  // too early, the guess is worth nothing
         const double remaining = spent / part - spent;
         wait = ", about " + std::to_string(long(std::ceil(remaining))) + " s to go";
     }
