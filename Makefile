@@ -1,7 +1,7 @@
 # The two commands: `make demo` and `make test`. `make` alone lists every target. Both install
 # what is missing first (scripts/install-deps.sh). The trees are built with Ninja from the CMake
 # presets (CMakePresets.json), one folder each under build/.
-.PHONY: help deps native win32 sanitize demo test package clean
+.PHONY: help deps native win32 sanitize demo test package soak clean
 .DEFAULT_GOAL := help
 
 NATIVE := build/native
@@ -19,6 +19,7 @@ help:
 	@echo "  make win32     build the Win32 tree (build/win32): the module DLLs, panelhost.exe"
 	@echo "  make package   the Debian package and the Win32 zip (build/*/packages/)"
 	@echo "  make sanitize  the sound tests built and run with the address and UB sanitizers"
+	@echo "  make soak      a million random steps against every gauge, memory checked flat"
 	@echo "  make deps      install the Debian packages the build needs (as root)"
 	@echo "  make clean     remove build/ and out/"
 
@@ -56,6 +57,12 @@ test: win32
 	@scripts/configure.sh native --again
 	@ctest --preset native
 	@$(MAKE) --no-print-directory sanitize
+
+SOAK_STEPS ?= 1000000
+soak: deps
+	@scripts/configure.sh native
+	@cmake --build --preset native --target soak
+	@$(NATIVE)/tests/soak/soak $(NATIVE)/modules $(SOAK_STEPS)
 
 package: win32
 	@scripts/package.sh
