@@ -1,5 +1,5 @@
 # The two commands: `make demo` and `make test`. Both install what is missing first.
-.PHONY: deps native win32 sanitize demo test clean
+.PHONY: deps native win32 sanitize demo test bench clean
 
 NATIVE := build/native
 WIN32DIR := build/win32
@@ -25,6 +25,13 @@ sanitize: deps
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
 	ctest --preset sanitize -R '$(SANITIZED_TESTS)'
+
+# The frame benchmark: the navigation display drawn by the host and by pixman in one run, with
+# the figures and their ratios summed up at the end.
+bench: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native --target frame_bench
+	$(NATIVE)/bench/frame_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 demo: native
 	@scripts/demo.sh $(PANELHOST) $(NATIVE)/modules out

@@ -125,14 +125,9 @@ PixelBox visible_pixels(const Image& image, bool see_through) {
     return box;
 }
 
-// An affine map between panel points and bitmap points: out = (a x + b y + c, d x + e y + f).
-// Maps work in panel coordinates, so a needle lands on the same pixels whatever frame it is
-// drawn into.
-struct Affine {
-    double a, b, c, d, e, f;
-    double map_x(double x, double y) const { return a * x + b * y + c; }
-    double map_y(double x, double y) const { return d * x + e * y + f; }
-};
+// Maps between panel points and bitmap points work in panel coordinates, so a needle lands on
+// the same pixels whatever frame it is drawn into.
+using Affine = AffineMap;
 
 // Where frame pixels may be visible: either everywhere (no window) or where a window bitmap,
 // placed unturned with its top-left corner at frame pixel (x, y), is not black. Only asked
@@ -296,25 +291,31 @@ void draw_image(Frame& frame, const Image& image, int x, int y, bool see_through
     }
 }
 
-void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_y, double x,
-                 double y, double angle_degrees, bool see_through) {
-    if (!well_formed(image) || !well_formed(frame.image)) return;
-    if (!finite_all({pivot_x, pivot_y, x, y, angle_degrees})) return;
-    const PixelBox visible = visible_pixels(image, see_through);
-    if (visible.empty()) return;
-
+bool needle_placement(double pivot_x, double pivot_y, double x, double y, double angle_degrees,
+                      Placement* out) {
+    if (!finite_all({pivot_x, pivot_y, x, y, angle_degrees})) return false;
     // Clockwise on the screen (y down): a bitmap vector (dx, dy) shows as
     // (dx cos - dy sin, dx sin + dy cos).
     const SinCos t = sin_cos_degrees(angle_degrees);
     const double qx = pivot_x + 0.5, qy = pivot_y + 0.5;  // pivot centre in the bitmap
     const double px = x + 0.5, py = y + 0.5;              // where it goes on the panel
-    const Affine to_panel{t.cos, -t.sin, px - (t.cos * qx - t.sin * qy),
-                          t.sin, t.cos,  py - (t.sin * qx + t.cos * qy)};
-    const Affine to_bitmap{t.cos,  t.sin, qx - (t.cos * px + t.sin * py),
-                           -t.sin, t.cos, qy - (-t.sin * px + t.cos * py)};
+    out->to_panel = {t.cos, -t.sin, px - (t.cos * qx - t.sin * qy),
+                     t.sin, t.cos,  py - (t.sin * qx + t.cos * qy)};
+    out->to_bitmap = {t.cos,  t.sin, qx - (t.cos * px + t.sin * py),
+                      -t.sin, t.cos, qy - (-t.sin * px + t.cos * py)};
+    return true;
+}
+
+void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_y, double x,
+                 double y, double angle_degrees, bool see_through) {
+    if (!well_formed(image) || !well_formed(frame.image)) return;
+    Placement place;
+    if (!needle_placement(pivot_x, pivot_y, x, y, angle_degrees, &place)) return;
+    const PixelBox visible = visible_pixels(image, see_through);
+    if (visible.empty()) return;
     Quad quad;
-    const PixelBox area = reach(to_panel, frame, visible, whole(frame.image), &quad);
-    draw_mapped(frame, image, to_bitmap, area, quad, WindowMask{}, see_through);
+    const PixelBox area = reach(place.to_panel, frame, visible, whole(frame.image), &quad);
+    draw_mapped(frame, image, place.to_bitmap, area, quad, WindowMask{}, see_through);
 }
 
 // Sprite geometry. The texture point (tx, ty) names a texture pixel, like a needle's pivot; its
@@ -327,16 +328,10 @@ void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_
 // made in the texture's own frame, so a horizontal shift moves the bar across its course line,
 // whichever way that line is turned. The element offset is not used. Nothing is drawn outside
 // the window's non-black pixels.
-void draw_sprite(Frame& frame, const Image& texture, const Image* window,
-                 const SpriteGeometry& g, bool see_through) {
-    if (!well_formed(texture) || !well_formed(frame.image)) return;
-    if (window && !well_formed(*window)) return;  // a broken window hides the sprite
+bool sprite_placement(const SpriteGeometry& g, const Image* window, Placement* out) {
     const double sx = g.scale_x, sy = g.scale_y;
-    if (!finite_all({sx, sy, g.shift_x, g.shift_y, g.rotation_ccw_degrees})) return;
-    if (sx == 0.0 || sy == 0.0) return;
-    const PixelBox visible = visible_pixels(texture, see_through);
-    if (visible.empty()) return;
-
+    if (!finite_all({sx, sy, g.shift_x, g.shift_y, g.rotation_ccw_degrees})) return false;
+    if (sx == 0.0 || sy == 0.0) return false;
     const double left = g.position_x, top = g.position_y;
     const double tx = g.texture_x + 0.5, ty = g.texture_y + 0.5;
     const double ax = window ? left + window->width / 2.0 : left + tx;
@@ -346,13 +341,24 @@ void draw_sprite(Frame& frame, const Image& texture, const Image* window,
     const SinCos t = sin_cos_degrees(-g.rotation_ccw_degrees);
     // Panel point p = A + R (S (u - T) + shift) = R S u + (A + R (shift - S T)).
     const double kx = g.shift_x - sx * tx, ky = g.shift_y - sy * ty;
-    const Affine to_panel{t.cos * sx, -t.sin * sy, ax + t.cos * kx - t.sin * ky,
-                          t.sin * sx, t.cos * sy,  ay + t.sin * kx + t.cos * ky};
+    out->to_panel = {t.cos * sx, -t.sin * sy, ax + t.cos * kx - t.sin * ky,
+                     t.sin * sx, t.cos * sy,  ay + t.sin * kx + t.cos * ky};
     // Texture point u = T + S^-1 (R^-1 (p - A) - shift).
     const double rx = -(t.cos * ax + t.sin * ay) - g.shift_x;
     const double ry = -(-t.sin * ax + t.cos * ay) - g.shift_y;
-    const Affine to_texture{t.cos / sx,  t.sin / sx, tx + rx / sx,
-                            -t.sin / sy, t.cos / sy, ty + ry / sy};
+    out->to_bitmap = {t.cos / sx,  t.sin / sx, tx + rx / sx,
+                      -t.sin / sy, t.cos / sy, ty + ry / sy};
+    return true;
+}
+
+void draw_sprite(Frame& frame, const Image& texture, const Image* window,
+                 const SpriteGeometry& g, bool see_through) {
+    if (!well_formed(texture) || !well_formed(frame.image)) return;
+    if (window && !well_formed(*window)) return;  // a broken window hides the sprite
+    Placement place;
+    if (!sprite_placement(g, window, &place)) return;
+    const PixelBox visible = visible_pixels(texture, see_through);
+    if (visible.empty()) return;
 
     PixelBox limit = whole(frame.image);
     WindowMask mask;
@@ -363,6 +369,6 @@ void draw_sprite(Frame& frame, const Image& texture, const Image* window,
         limit = clip_wide(mask.x, mask.y, mask.x + window->width, mask.y + window->height, limit);
     }
     Quad quad;
-    const PixelBox area = reach(to_panel, frame, visible, limit, &quad);
-    draw_mapped(frame, texture, to_texture, area, quad, mask, see_through);
+    const PixelBox area = reach(place.to_panel, frame, visible, limit, &quad);
+    draw_mapped(frame, texture, place.to_bitmap, area, quad, mask, see_through);
 }

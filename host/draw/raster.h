@@ -19,6 +19,24 @@ void draw_image(Frame& frame, const Image& image, int x, int y, bool see_through
 void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_y, double x,
                  double y, double angle_degrees, bool see_through);
 
+// An affine map of points: (a x + b y + c, d x + e y + f).
+struct AffineMap {
+    double a, b, c, d, e, f;
+    double map_x(double x, double y) const { return a * x + b * y + c; }
+    double map_y(double x, double y) const { return d * x + e * y + f; }
+};
+
+// Where a turned bitmap lies: panel points to bitmap points and back. A bitmap point is measured
+// in pixels from the bitmap's top-left corner, a panel point from the root bitmap's.
+struct Placement {
+    AffineMap to_panel;
+    AffineMap to_bitmap;
+};
+
+// The placement draw_needle uses; false when an argument is not a finite number.
+bool needle_placement(double pivot_x, double pivot_y, double x, double y, double angle_degrees,
+                      Placement* out);
+
 struct SpriteGeometry {
     int position_x, position_y;      // panel point of the texture window's top-left corner
     int offset_x, offset_y;          // element offset
@@ -27,6 +45,10 @@ struct SpriteGeometry {
     double shift_x, shift_y;         // channel values times their factors: pixels
     double rotation_ccw_degrees;     // channel value times its factor
 };
+
+// The placement draw_sprite uses for the texture, with or without a window (only its size
+// counts); false when the geometry cannot be drawn (a zero scale, a value that is not a number).
+bool sprite_placement(const SpriteGeometry& geometry, const Image* window, Placement* out);
 
 // A sprite texture shifted and turned, seen only through `window` (the bitmap at the sprite's
 // id + 3; null = no window) placed at the sprite's position.

@@ -104,3 +104,10 @@ const char* PanelHost::text_buffer(const ElementHeader* element, size_t* size) c
     *size = it->second.text_size;
     return it->second.text.get();
 }
+
+const Image* PanelHost::element_image(const ElementHeader* element, size_t index) const {
+    auto it = elements_.find(element);
+    if (it == elements_.end() || index >= it->second.images.size() || !it->second.present[index])
+        return nullptr;
+    return &it->second.images[index];
+}

@@ -94,6 +94,9 @@ public:
     ElementResult result(const ElementHeader* element) const;
     // The text buffer the host made for a string element; null when none.
     const char* text_buffer(const ElementHeader* element, size_t* size) const;
+    // An image the host made for an element at install: 0 for a static image, needle or sprite
+    // texture, the state for an icon, 1 for a sprite's window; null when it was not found.
+    const Image* element_image(const ElementHeader* element, size_t index) const;
 
     // Problems found since the last call, each a message that starts with the module's name.
     std::vector<std::string> take_errors();
