@@ -1,6 +1,7 @@
 #include "bench/pixman_reference.h"
 
 #include "host/draw/raster.h"
+#include "host/draw/raster_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,7 @@ PixmanReference::PixmanReference(const DisplayHarness& display, const Frame& lik
     target_ = pixman_image_create_bits(PIXMAN_a8b8g8r8, frame_.image.width, frame_.image.height,
                                        reinterpret_cast<uint32_t*>(frame_.image.pixels.data()),
                                        frame_.image.width * 4);
+    glyphs_ = pixman_glyph_cache_create();
     // Everything the tree can show is prepared now, none of it while drawing.
     for (const TreeEntry& entry : tree_.order) {
         const ElementHeader& e = *entry.element;
@@ -55,6 +57,7 @@ PixmanReference::PixmanReference(const DisplayHarness& display, const Frame& lik
 PixmanReference::~PixmanReference() {
     sources_.clear();
     masks_.clear();
+    if (glyphs_ != nullptr) pixman_glyph_cache_destroy(glyphs_);
     if (target_ != nullptr) pixman_image_unref(target_);
 }
 
@@ -203,14 +206,56 @@ void PixmanReference::draw_turned(pixman_image_t* src, const Image& image, const
                                  y0 - mask_y, x0, y0, x1 - x0, y1 - y0);
 }
 
+// The box is filled unless its background is see-through; the glyphs the host's text drawer
+// lays out are composited in the text colour, clipped to the box.
 void PixmanReference::draw_string(const ElementHeader& e) {
     const StringElement& s = reinterpret_cast<const StringElement&>(e);
-    if ((s.background & 0xFFFFFF) == 0) return;  // see-through box
-    const pixman_color_t colour = pixman_colour(s.background);
-    const pixman_rectangle16_t box{int16_t(e.position.x - frame_.origin_x),
-                                   int16_t(e.position.y - frame_.origin_y),
-                                   uint16_t(std::max(0, s.box.width)), uint16_t(std::max(0, s.box.height))};
-    pixman_image_fill_rectangles(PIXMAN_OP_SRC, target_, &colour, 1, &box);
+    if (s.box.width <= 0 || s.box.height <= 0) return;
+    const int x = e.position.x - frame_.origin_x, y = e.position.y - frame_.origin_y;
+    if ((s.background & 0xFFFFFF) != 0) {
+        const pixman_color_t colour = pixman_colour(s.background);
+        const pixman_box32_t box{x, y, x + s.box.width, y + s.box.height};
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, target_, &colour, 1, &box);
+    }
+    const std::string text(display_.text(&e));
+    size_t face = 0;
+    while (face < sizeof s.font_face && s.font_face[face] != '\0') ++face;
+    const TextStyle style{std::string(s.font_face, face), s.font_weight, s.char_set,
+                          s.foreground, s.background, s.text_format};
+    const std::vector<PlacedGlyph> laid_out = lay_out_text(style, s.box.width, s.box.height,
+                                                           text.c_str());
+    if (laid_out.empty()) return;
+
+    pixman_glyph_cache_freeze(glyphs_);
+    placed_.clear();
+    for (const PlacedGlyph& g : laid_out) {
+        void* key = const_cast<GlyphImage*>(g.glyph);
+        const void* glyph = pixman_glyph_cache_lookup(glyphs_, nullptr, key);
+        if (glyph == nullptr && g.glyph->width > 0 && g.glyph->height > 0) {
+            const int stride = (g.glyph->width + 3) / 4 * 4;
+            std::vector<uint32_t> bits(size_t(stride / 4) * g.glyph->height);
+            uint8_t* bytes = reinterpret_cast<uint8_t*>(bits.data());
+            for (int row = 0; row < g.glyph->height; ++row)
+                std::memcpy(bytes + size_t(row) * stride,
+                            &g.glyph->coverage[size_t(row) * g.glyph->width], g.glyph->width);
+            pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8, g.glyph->width,
+                                                             g.glyph->height, bits.data(), stride);
+            glyph = pixman_glyph_cache_insert(glyphs_, nullptr, key, 0, 0, image);
+            pixman_image_unref(image);  // the cache keeps its own copy
+        }
+        if (glyph != nullptr) placed_.push_back({int(g.x), int(g.y), glyph});
+    }
+    const pixman_color_t ink = pixman_colour(s.foreground);
+    pixman_image_t* solid = pixman_image_create_solid_fill(&ink);
+    pixman_region32_t clip;
+    pixman_region32_init_rect(&clip, x, y, unsigned(s.box.width), unsigned(s.box.height));
+    pixman_image_set_clip_region32(target_, &clip);
+    pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, solid, target_, 0, 0, x, y, glyphs_,
+                                    int(placed_.size()), placed_.data());
+    pixman_image_set_clip_region32(target_, nullptr);
+    pixman_region32_fini(&clip);
+    pixman_image_unref(solid);
+    pixman_glyph_cache_thaw(glyphs_);
 }
 
 PictureDifference compare_pictures(const Image& ours, const Image& reference) {

@@ -48,6 +48,8 @@ private:
     pixman_image_t* target_ = nullptr;
     std::map<std::pair<const Image*, bool>, std::unique_ptr<Prepared>> sources_;
     std::map<const Image*, std::unique_ptr<Prepared>> masks_;
+    pixman_glyph_cache_t* glyphs_ = nullptr;  // the text drawer's glyphs, as pixman images
+    std::vector<pixman_glyph_t> placed_;
 };
 
 // How far a picture is from a reference: per pixel the largest difference of red, green and

@@ -72,3 +72,20 @@ inline bool text_background_is_see_through(const TextStyle& style) {
 // A string's text (bytes of the Windows Western code page) drawn in its box.
 void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, int height,
                const char* text);
+
+// A string rendered once into the pixels of its box, for a caller that keeps it and draws it
+// each frame while its text, style and box stay the same. Each pixel holds the colour it shows
+// and, as alpha, how much it covers: 255 everywhere for an opaque background; over the
+// see-through black background the text's coverage, 0 where what lies beneath shows.
+struct RenderedText {
+    Image image;          // the box, width x height; empty for an empty box
+    bool opaque = false;  // every pixel covers: drawn as a plain copy
+};
+
+// Renders into *out, reusing its pixels when the box keeps its size. The picture is the one
+// draw_text makes into the box.
+void render_text(const TextStyle& style, int width, int height, const char* text,
+                 RenderedText* out);
+
+// The rendered box drawn with its top-left corner at a panel point, clipped to the frame.
+void draw_rendered_text(Frame& frame, const RenderedText& text, int x, int y);
