@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +29,9 @@ using Filter = PixmanReference::Filter;
 const char* name(Form form) { return form == Form::arc ? "arc" : "rose"; }
 const char* name(Filter filter) { return filter == Filter::nearest ? "nearest" : "bilinear"; }
 
+// The flight's heading, degrees: nothing turned by it lies square to the screen, so no bitmap
+// takes the exact-copy path a quarter turn allows.
+constexpr double kHeading = 345;
 // A standard-rate turn, 3 degrees a second, at 18 frames a second: degrees a frame.
 constexpr double kTurnPerFrame = 3.0 / 18.0;
 
@@ -40,7 +42,7 @@ double heading = 0;
 
 void prepare(Form form) {
     display.set_form(form);
-    heading = 0;
+    heading = kHeading;
     display.set_heading(heading);
     display.update();
     display.update();  // the display's module variables follow one pass behind
@@ -58,25 +60,6 @@ public:
 
 private:
     uint64_t start_;
-};
-
-// Nanoseconds of a part of each iteration, as a counter.
-class PartTimer {
-public:
-    template <typename Work>
-    void time(Work&& work) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        total_ += std::chrono::steady_clock::now() - t0;
-    }
-    void report(benchmark::State& state, const char* counter) const {
-        state.counters[counter] = benchmark::Counter(
-            double(std::chrono::duration_cast<std::chrono::nanoseconds>(total_).count()),
-            benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    std::chrono::steady_clock::duration total_{};
 };
 
 void frame(benchmark::State& state, Form form) {
@@ -107,28 +90,24 @@ void draw_pass(benchmark::State& state, Form form) {
 void unchanged_frame(benchmark::State& state, Form form) {
     prepare(form);
     AllocationCount allocs;
-    PartTimer draw;
     for (auto _ : state) {
         display.update();
-        draw.time([] { display.draw(); });
+        display.draw();
     }
     allocs.report(state);
-    draw.report(state, "draw_ns");
 }
 
 void turning_frame(benchmark::State& state, Form form) {
     prepare(form);
     AllocationCount allocs;
-    PartTimer draw;
     for (auto _ : state) {
         heading += kTurnPerFrame;
         if (heading >= 360) heading -= 360;
         display.set_heading(heading);
         display.update();
-        draw.time([] { display.draw(); });
+        display.draw();
     }
     allocs.report(state);
-    draw.report(state, "draw_ns");
 }
 
 void reference_frame(benchmark::State& state, Form form, Filter filter) {
@@ -242,15 +221,19 @@ void print_summary(const std::map<std::string, Figures>& f,
         const Figures* x = get(key("reference_draw", form, Filter::nearest));
         return x ? x->cpu_ns / 1e3 : NAN;
     });
+    // A frame's draw pass: the frame less the update pass, both medians of this run.
+    auto draw_share = [&](const char* what) {
+        return [&, what](Form form) {
+            const Figures* f = get(key(what, form));
+            const Figures* u = get(key("update", form));
+            const Figures* d = get(key("draw", form));
+            return f && u && d ? 100.0 * (f->cpu_ns - u->cpu_ns) / d->cpu_ns : NAN;
+        };
+    };
     row("unchanged frame: update + draw", cpu_us("unchanged_frame"));
-    row("  its draw pass / a full draw pass, % (goal < 2)", [&](Form form) {
-        const Figures* u = get(key("unchanged_frame", form));
-        const Figures* d = get(key("draw", form));
-        if (!u || !d || !u->counters.count("draw_ns")) return double(NAN);
-        return 100.0 * u->counters.at("draw_ns") / d->real_ns;
-    });
+    row("  its draw pass / a full draw pass, % (goal < 2)", draw_share("unchanged_frame"));
     row("turning frame: update + draw", cpu_us("turning_frame"));
-    row("  of it the draw pass", counter("turning_frame", "draw_ns", 1e-3));
+    row("  its draw pass / a full draw pass, %", draw_share("turning_frame"));
     row("heap allocations: update pass (goal 0)", counter("update", "allocs", 1));
     row("heap allocations: draw pass (goal 0)", counter("draw", "allocs", 1));
     row("heap allocations: frame (goal 0)", counter("frame", "allocs", 1));

@@ -7,15 +7,23 @@
 #pragma once
 
 #include "host/draw/image.h"
+#include "host/draw/prepared_image.h"
 
 #include <cstdint>
 #include <string>
 
+// Each drawing function comes in two forms: with a PreparedImage, which carries its see-through
+// choice and what drawing needs worked out once (the form for bitmaps drawn every frame), and
+// with a plain Image, prepared on the spot. Both draw the same pixels.
+
 // A bitmap placed with its top-left corner at a panel point.
+void draw_image(Frame& frame, const PreparedImage& image, int x, int y);
 void draw_image(Frame& frame, const Image& image, int x, int y, bool see_through);
 
 // A needle: the bitmap turned about its pivot (a point of the bitmap, which may lie outside it)
 // by `angle_degrees` clockwise, the pivot placed at the panel point (x, y).
+void draw_needle(Frame& frame, const PreparedImage& image, double pivot_x, double pivot_y,
+                 double x, double y, double angle_degrees);
 void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_y, double x,
                  double y, double angle_degrees, bool see_through);
 
@@ -51,7 +59,10 @@ struct SpriteGeometry {
 bool sprite_placement(const SpriteGeometry& geometry, const Image* window, Placement* out);
 
 // A sprite texture shifted and turned, seen only through `window` (the bitmap at the sprite's
-// id + 3; null = no window) placed at the sprite's position.
+// id + 3; null = no window) placed at the sprite's position. Where the window is not black the
+// sprite shows, whatever the window's see-through choice.
+void draw_sprite(Frame& frame, const PreparedImage& texture, const PreparedImage* window,
+                 const SpriteGeometry& geometry);
 void draw_sprite(Frame& frame, const Image& texture, const Image* window,
                  const SpriteGeometry& geometry, bool see_through);
 

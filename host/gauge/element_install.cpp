@@ -36,10 +36,11 @@ void PanelHost::install_elements(ElementHeader* root) {
         if (!is_known_kind(e.kind)) continue;
         InstalledElement& ie = elements_[&e];
         std::string what = describe_element(e);
+        const bool see_through = (e.image_flags & kImageTransparent) != 0;
         auto add_image = [&](uint32_t id, const std::string& name, bool required) {
             Image image;
             bool found = load_bitmap(id, name, required, &image);
-            ie.images.push_back(std::move(image));
+            ie.images.emplace_back(std::move(image), see_through);
             ie.present.push_back(found);
         };
         switch (e.kind) {
@@ -78,7 +79,7 @@ void PanelHost::install_elements(ElementHeader* root) {
         }
         }
         if (!ie.images.empty() && ie.present[0])
-            e.installed_size = {ie.images[0].width, ie.images[0].height};
+            e.installed_size = {ie.images[0].image().width, ie.images[0].image().height};
     }
     elements_installed_ = true;
 }
@@ -109,5 +110,5 @@ const Image* PanelHost::element_image(const ElementHeader* element, size_t index
     auto it = elements_.find(element);
     if (it == elements_.end() || index >= it->second.images.size() || !it->second.present[index])
         return nullptr;
-    return &it->second.images[index];
+    return &it->second.images[index].image();
 }

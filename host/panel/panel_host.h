@@ -111,7 +111,9 @@ private:
     friend struct PanelServiceCalls;
 
     struct InstalledElement {
-        std::vector<Image> images;    // static, needle: 1; icon: one per state; sprite: texture, window
+        // static, needle: 1; icon: one per state; sprite: texture, window. Prepared with the
+        // element's see-through flag as it was at install.
+        std::vector<PreparedImage> images;
         std::vector<bool> present;    // whether images[i] was found
         std::unique_ptr<char[]> text; // string: length + 1 bytes
         size_t text_size = 0;
