@@ -27,11 +27,13 @@ sanitize: deps
 	ctest --preset sanitize -R '$(SANITIZED_TESTS)'
 
 # The frame benchmark: the navigation display drawn by the host and by pixman in one run, with
-# the figures and their ratios summed up at the end.
+# the figures and their ratios summed up at the end. Repetitions run interleaved and the summary
+# takes their medians, which keeps a busy machine's noise out of the ratios.
 bench: deps
 	cmake --preset native >/dev/null
 	cmake --build --preset native --target frame_bench
-	$(NATIVE)/bench/frame_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+	$(NATIVE)/bench/frame_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+		--benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
 
 demo: native
 	@scripts/demo.sh $(PANELHOST) $(NATIVE)/modules out

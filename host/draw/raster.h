@@ -94,8 +94,10 @@ struct RenderedText {
 };
 
 // Renders into *out, reusing its pixels when the box keeps its size. The picture is the one
-// draw_text makes into the box.
-void render_text(const TextStyle& style, int width, int height, const char* text,
+// draw_text makes into the box. False, with *out emptied, for an empty box or one larger than
+// kMaxRenderedTextPixels: draw such a box with draw_text.
+constexpr int64_t kMaxRenderedTextPixels = int64_t(1) << 22;
+bool render_text(const TextStyle& style, int width, int height, const char* text,
                  RenderedText* out);
 
 // The rendered box drawn with its top-left corner at a panel point, clipped to the frame.

@@ -398,9 +398,6 @@ struct Clip {
     int x0, y0, x1, y1;  // frame pixels
 };
 
-// Boxes larger than this are not rendered into images (draw_text draws them, clipped).
-constexpr int64_t kMaxRenderedTextPixels = int64_t(1) << 22;
-
 void blend_into(Rgba& p, const Rgba& fg, int c) {
     p.r = uint8_t((p.r * (255 - c) + fg.r * c + 127) / 255);
     p.g = uint8_t((p.g * (255 - c) + fg.g * c + 127) / 255);
@@ -526,23 +523,23 @@ void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, in
     }
 }
 
-void render_text(const TextStyle& style, int width, int height, const char* text,
+bool render_text(const TextStyle& style, int width, int height, const char* text,
                  RenderedText* out) {
     out->opaque = !text_background_is_see_through(style);
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxRenderedTextPixels) {
         out->image = Image();
-        return;
+        return false;
     }
     Image& image = out->image;
     image.width = width;
     image.height = height;
     image.pixels.assign(size_t(width) * size_t(height),
                         out->opaque ? colour(style.background) : Rgba{0, 0, 0, 0});
-    if (!text || !*text) return;
+    if (!text || !*text) return true;
 
     std::lock_guard<std::mutex> hold(drawer().lock);
     std::vector<Placed>& placed = drawer().scratch();
-    if (!drawer().lay_out(style, width, height, text, height, &placed)) return;
+    if (!drawer().lay_out(style, width, height, text, height, &placed)) return true;  // no font: the background
     const Rgba fg = colour(style.foreground);
     for (const Placed& p : placed) {
         const GlyphImage& g = p.glyph->image;
@@ -562,4 +559,5 @@ void render_text(const TextStyle& style, int width, int height, const char* text
             }
         }
     }
+    return true;
 }

@@ -92,9 +92,6 @@ std::wstring western_text(const char* text) {
 
 namespace {
 
-// Boxes larger than this are not rendered into images (draw_text draws them, clipped).
-constexpr int64_t kMaxRenderedTextPixels = int64_t(1) << 22;
-
 // Draws the text with GDI into a w x h DIB filled with the background colour, the box at
 // (left, top) inside it, and hands the finished pixels (0x00RRGGBB) to `take`, rows top to
 // bottom. False when GDI cannot make the font or the DIB.
@@ -177,12 +174,12 @@ void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, in
     });
 }
 
-void render_text(const TextStyle& style, int width, int height, const char* text,
+bool render_text(const TextStyle& style, int width, int height, const char* text,
                  RenderedText* out) {
     out->opaque = !text_background_is_see_through(style);
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxRenderedTextPixels) {
         out->image = Image();
-        return;
+        return false;
     }
     Image& image = out->image;
     image.width = width;
@@ -191,12 +188,13 @@ void render_text(const TextStyle& style, int width, int height, const char* text
                           uint8_t(style.background >> 16), 255};
     image.pixels.assign(size_t(width) * size_t(height),
                         out->opaque ? background : Rgba{0, 0, 0, 0});
-    if (text == nullptr || *text == '\0') return;
-    // GDI draws whole pixels: what is not the see-through black covers fully.
+    if (text == nullptr || *text == '\0') return true;
+    // As in draw_text: over a see-through background every pixel but pure black covers fully.
     render_with_gdi(style, 0, 0, width, height, width, height, text, [&](const uint32_t* pixels) {
         for (size_t i = 0; i < image.pixels.size(); ++i) {
             const uint32_t p = pixels[i];
             image.pixels[i] = !out->opaque && (p & 0xFFFFFF) == 0 ? Rgba{0, 0, 0, 0} : opaque_pixel(p);
         }
     });
+    return true;
 }

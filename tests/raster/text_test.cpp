@@ -244,10 +244,23 @@ TEST(RenderedText, DrawsWhatDrawTextDraws) {
         Frame expected = ground, actual = ground;
         const TextStyle s = style(c.face, 0x00FFFF, c.background, c.format);
         draw_text(expected, s, c.box.x, c.box.y, c.box.w, c.box.h, c.text);
-        render_text(s, c.box.w, c.box.h, c.text, &rendered);
+        ASSERT_TRUE(render_text(s, c.box.w, c.box.h, c.text, &rendered));
         draw_rendered_text(actual, rendered, c.box.x, c.box.y);
         EXPECT_TRUE(same_image(std::string("rendered_text_") + c.face + "_" + std::to_string(c.box.h),
                                actual.image, expected.image))
             << c.face << " '" << c.text << "' background " << c.background;
+    }
+}
+
+TEST(RenderedText, BoxesTooLargeOrEmptyAreRefused) {
+    // draw_text clips such boxes to the frame; an image of one would be all the memory there is.
+    RenderedText rendered;
+    ASSERT_TRUE(render_text(style("Arial"), 20, 8, "12", &rendered));
+    for (Box b : {Box{0, 0, 1 << 16, 1 << 16}, Box{0, 0, 0, 8}, Box{0, 0, 20, -1}}) {
+        EXPECT_FALSE(render_text(style("Arial"), b.w, b.h, "12", &rendered)) << b.w << " x " << b.h;
+        EXPECT_TRUE(rendered.image.pixels.empty());
+        Frame frame = make_frame(30, 10, 0, 0, kSentinel);
+        draw_rendered_text(frame, rendered, 0, 0);  // draws nothing
+        EXPECT_EQ(measure_ink(frame, kSentinel).count, 0);
     }
 }

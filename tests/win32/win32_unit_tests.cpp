@@ -306,7 +306,7 @@ TEST(Win32TextDrawing, RenderedTextDrawsWhatDrawTextDraws) {
         Frame expected = ground, actual = ground;
         const TextStyle s = style(c.face, 0x00FFFF, c.background, 0x25);
         draw_text(expected, s, c.x, c.y, c.w, c.h, c.text);
-        render_text(s, c.w, c.h, c.text, &rendered);
+        ASSERT_TRUE(render_text(s, c.w, c.h, c.text, &rendered));
         draw_rendered_text(actual, rendered, c.x, c.y);
         EXPECT_TRUE(actual.image.pixels == expected.image.pixels) << c.face << " " << c.text;
     }
