@@ -38,8 +38,12 @@ constexpr int kLeastFractionBits = 16;
 constexpr double kLargestForMostBits = 2097152.0;          // 2^21
 constexpr double kLargestCoordinate = 35184372088832.0;    // 2^45
 
+// v rounded to the nearest multiple of 2^-fraction_bits, in fixed point; |v| below 2^45.
+// Scaling by a power of two is exact, and so is this floor.
 int64_t to_fixed(double v, int fraction_bits) {
-    return int64_t(std::floor(std::ldexp(v, fraction_bits) + 0.5));
+    const double x = v * double(int64_t(1) << fraction_bits) + 0.5;
+    const int64_t t = int64_t(x);  // toward zero
+    return double(t) > x ? t - 1 : t;
 }
 
 }  // namespace
