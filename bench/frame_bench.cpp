@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Form = DisplayHarness::Form;
@@ -136,6 +138,9 @@ struct Figures {
 // Keeps each benchmark's figures (the median when repeated) while the console shows them.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    // In colour on a terminal only, so that logs stay plain text.
+    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     std::map<std::string, Figures> figures;
 
     void ReportRuns(const std::vector<Run>& runs) override {

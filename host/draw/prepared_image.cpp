@@ -66,6 +66,35 @@ raster_detail::SampleCells sample_cells(const Image& image, const PixelBox& visi
             t.blocks[size_t(j) * t.width + i] =
                 all_empty ? kBlockEmpty : all_same ? kBlockUniform : kBlockMixed;
         }
+    // Two sweeps, forwards and backwards, each taking the best of the neighbours already seen.
+    t.clearance.assign(t.cells.size(), 255);
+    auto at = [&](int i, int j) -> uint8_t& { return t.clearance[size_t(j) * t.width + i]; };
+    for (int j = 0; j < t.height; ++j)
+        for (int i = 0; i < t.width; ++i) {
+            if (cell(i, j) != 0) {
+                at(i, j) = 0;
+                continue;
+            }
+            int d = at(i, j);
+            if (i > 0) d = std::min(d, at(i - 1, j) + 1);
+            if (j > 0) {
+                d = std::min(d, at(i, j - 1) + 1);
+                if (i > 0) d = std::min(d, at(i - 1, j - 1) + 1);
+                if (i + 1 < t.width) d = std::min(d, at(i + 1, j - 1) + 1);
+            }
+            at(i, j) = uint8_t(std::min(d, 255));
+        }
+    for (int j = t.height - 1; j >= 0; --j)
+        for (int i = t.width - 1; i >= 0; --i) {
+            int d = at(i, j);
+            if (i + 1 < t.width) d = std::min(d, at(i + 1, j) + 1);
+            if (j + 1 < t.height) {
+                d = std::min(d, at(i, j + 1) + 1);
+                if (i + 1 < t.width) d = std::min(d, at(i + 1, j + 1) + 1);
+                if (i > 0) d = std::min(d, at(i - 1, j + 1) + 1);
+            }
+            at(i, j) = uint8_t(std::min(d, 255));
+        }
     return t;
 }
 

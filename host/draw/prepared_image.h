@@ -29,6 +29,9 @@ struct SampleCells {
     int width = 0, height = 0;       // in cells
     std::vector<uint32_t> cells;     // rows top to bottom
     std::vector<uint8_t> blocks;     // BlockClass of the block starting at each cell
+    // Per cell: how many cells away (moving across, down or both at once) the nearest cell
+    // that shows lies, up to 255; 0 for a cell that shows.
+    std::vector<uint8_t> clearance;
 };
 
 // The runs of non-black pixels of each row: where a sprite's window lets the sprite show.

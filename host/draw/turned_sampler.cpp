@@ -8,7 +8,8 @@
 // beyond them is moved onto the nearest one (always empty), so no sample tests where it
 // falls. When a pixel's samples all fall in one 3 x 3 block of cells (turned, not shrunk), the
 // block's class decides first: an empty block leaves the pixel as it is and a block of one
-// colour gives that colour; both are what the sixteen samples would give.
+// colour gives that colour; both are what the sixteen samples would give. From an empty block
+// far from every cell that shows, the pixels after it that cannot reach one are passed over.
 #include "host/draw/turned_sampler.h"
 
 #include <algorithm>
@@ -92,6 +93,8 @@ bool TurnedSampler::start(const SampleCells& cells, const AffineMap& m, const Fr
     // Samples less than two cells apart fall in at most three cells each way.
     const int64_t two = int64_t(2) << f;
     small_footprint_ = greatest_u - least_u_ < two && greatest_v - least_v_ < two;
+    const int64_t one = int64_t(1) << f;
+    skips_ = step_u_ >= -one && step_u_ <= one && step_v_ >= -one && step_v_ <= one;
     return true;
 }
 
@@ -117,6 +120,7 @@ template <int f, bool kSmallFootprint>
 void TurnedSampler::sample_span(Rgba* out, int n, int64_t u, int64_t v) const {
     const uint32_t* cells = cells_->cells.data();
     const uint8_t* blocks = cells_->blocks.data();
+    const uint8_t* clearance = cells_->clearance.data();
     const int64_t w = cells_->width, h = cells_->height;
     for (int x = 0; x < n; ++x, ++out, u += step_u_, v += step_v_) {
         if (kSmallFootprint) {
@@ -125,7 +129,19 @@ void TurnedSampler::sample_span(Rgba* out, int n, int64_t u, int64_t v) const {
             // only (the margin), and so does any block beyond.
             if (ci < 0 || cj < 0 || ci > w - 3 || cj > h - 3) continue;
             const size_t at = size_t(cj * w + ci);
-            if (blocks[at] == kBlockEmpty) continue;
+            if (blocks[at] == kBlockEmpty) {
+                // The block lies within one cell of its middle cell, and moves at most a cell
+                // a pixel: the next (clearance - 2) pixels' blocks are empty too.
+                const int pass = skips_ ? clearance[at + size_t(w) + 1] - 2 : 0;
+                if (pass > 0) {
+                    const int by = std::min(pass, n - 1 - x);
+                    x += by;
+                    out += by;
+                    u += by * step_u_;
+                    v += by * step_v_;
+                }
+                continue;
+            }
             if (blocks[at] == kBlockUniform) {
                 const uint32_t c = cells[at];
                 *out = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 255};

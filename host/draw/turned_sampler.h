@@ -37,6 +37,7 @@ private:
     int64_t sample_u_[kSamples] = {}, sample_v_[kSamples] = {};  // from the pixel's corner
     int64_t least_u_ = 0, least_v_ = 0;  // the smallest of the sample offsets
     bool small_footprint_ = false;       // a pixel's samples fall in a 3 x 3 block of cells
+    bool skips_ = false;                 // a step to the next pixel moves at most one cell
 };
 
 }  // namespace raster_detail
