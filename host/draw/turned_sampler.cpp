@@ -1,8 +1,9 @@
 // Fixed point. Bitmap coordinates are 64-bit integers with F fraction bits (40, or 16 for a
 // geometry so large that 40 do not fit), so that a sample's bitmap pixel is a shift, floor
 // included, and a step to the next frame pixel an addition. Each row starts from the double map
-// at its first pixel, so the stepping drifts by less than 1e-9 pixel across a frame: a sample
-// moves to a neighbouring bitmap pixel only when it lies that close to the pixel's edge.
+// at its first pixel and drifts by at most 2^-41 pixel a step (under 1e-9 pixel across 2,000
+// pixels): a sample moves to a neighbouring bitmap pixel only when it lies that close to the
+// pixel's edge.
 //
 // Samples read cells, not pixels: the cells around the visible box are empty, and a sample
 // beyond them is moved onto the nearest one (always empty), so no sample tests where it
