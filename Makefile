@@ -1,7 +1,7 @@
 # The two commands: `make demo` and `make test`. `make` alone lists every target. Both install
 # what is missing first (scripts/install-deps.sh). The trees are built with Ninja from the CMake
 # presets (CMakePresets.json), one folder each under build/.
-.PHONY: help deps native win32 sanitize demo test package soak clean
+.PHONY: help deps native win32 sanitize demo test package soak bench clean
 .DEFAULT_GOAL := help
 
 NATIVE := build/native
@@ -20,6 +20,7 @@ help:
 	@echo "  make package   the Debian package and the Win32 zip (build/*/packages/)"
 	@echo "  make sanitize  the sound tests built and run with the address and UB sanitizers"
 	@echo "  make soak      a million random steps against every gauge, memory checked flat"
+	@echo "  make bench     the frame benchmark: our drawing against pixman's, in one run"
 	@echo "  make deps      install the Debian packages the build needs (as root)"
 	@echo "  make clean     remove build/ and out/"
 
@@ -44,6 +45,15 @@ sanitize: deps
 	@scripts/configure.sh sanitize
 	@cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
 	@ctest --preset sanitize -R '$(SANITIZED_TESTS)'
+
+# The frame benchmark: the navigation display drawn by the host and by pixman in one run, with
+# the figures and their ratios summed up at the end. Repetitions run interleaved and the summary
+# takes their medians, which keeps a busy machine's noise out of the ratios.
+bench: deps
+	@scripts/configure.sh native
+	@cmake --build --preset native --target frame_bench
+	@$(NATIVE)/bench/frame_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+		--benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
 
 # Only what the demo runs: panelhost, the delivered modules with their artwork, the panel pictures.
 demo: deps
