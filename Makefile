@@ -1,7 +1,7 @@
 # The two commands: `make demo` and `make test`. `make` alone lists every target. Both install
 # what is missing first (scripts/install-deps.sh). The trees are built with Ninja from the CMake
 # presets (CMakePresets.json), one folder each under build/.
-.PHONY: help deps native win32 sanitize demo test package clean
+.PHONY: help deps native win32 sanitize demo test package soak bench clean
 .DEFAULT_GOAL := help
 
 NATIVE := build/native
@@ -20,6 +20,9 @@ help:
 	@echo "  make win32     build the Win32 tree (build/win32): the module DLLs, panelhost.exe"
 	@echo "  make package   the Debian package and the Win32 zip (build/*/packages/)"
 	@echo "  make sanitize  the sound tests built and run with the address and UB sanitizers"
+	@echo "  make soak      a million random steps against every gauge, memory checked flat"
+	@echo "  make bench     the frame benchmark: our drawing against pixman's, in one run; and a"
+	@echo "                 ten-minute flight of the demo panel"
 	@echo "  make deps      install the Debian packages the build needs (as root)"
 	@echo "  make clean     remove build/ and out/"
 
@@ -45,6 +48,17 @@ sanitize: deps
 	@cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
 	@ctest --preset sanitize -R '$(SANITIZED_TESTS)'
 
+# The frame benchmark: the navigation display drawn by the host and by pixman in one run, with
+# the figures and their ratios summed up at the end. Repetitions run interleaved and the summary
+# takes their medians, which keeps a busy machine's noise out of the ratios. Then the flight
+# benchmark: a ten-minute flight of the demo panel, with and without drawing.
+bench: deps
+	@scripts/configure.sh native
+	@cmake --build --preset native --target frame_bench flight_bench
+	@$(NATIVE)/bench/frame_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+		--benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
+	@$(NATIVE)/bench/flight/flight_bench
+
 # Only what the demo runs: panelhost, the delivered modules with their artwork, the panel pictures.
 demo: deps
 	@scripts/configure.sh native
@@ -57,6 +71,12 @@ test: win32
 	@scripts/configure.sh native --again
 	@ctest --preset native
 	@$(MAKE) --no-print-directory sanitize
+
+SOAK_STEPS ?= 1000000
+soak: deps
+	@scripts/configure.sh native
+	@cmake --build --preset native --target soak
+	@$(NATIVE)/tests/soak/soak $(NATIVE)/modules $(SOAK_STEPS)
 
 package: win32
 	@scripts/package.sh

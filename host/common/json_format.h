@@ -21,12 +21,3 @@ std::string json_text(const std::string& utf8);
 
 // A colour 0x00BBGGRR as the string "0xBBGGRR".
 std::string json_colour(uint32_t colour);
-
-// The Unicode code point of a Windows Western code page byte.
-uint32_t cp1252_to_unicode(uint8_t byte);
-// The code page byte of a code point; false when the code page has no such character.
-bool unicode_to_cp1252(uint32_t code_point, uint8_t* byte);
-
-// Text of a script, request or file (UTF-8) as bytes of the Windows Western code page; false with
-// *error set for bad UTF-8 or a character the code page does not have.
-bool utf8_to_cp1252(std::string_view utf8, std::string* out, std::string* error);

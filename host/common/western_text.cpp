@@ -44,6 +44,12 @@ int western_byte(int32_t cp) {
 
 }  // namespace
 
+uint32_t cp1252_to_unicode(uint8_t byte) {
+    if (byte < 0x80 || byte >= 0xA0) return byte;
+    const uint16_t cp = kHighControls[byte - 0x80];
+    return cp != 0 ? cp : byte;
+}
+
 bool utf8_to_western(std::string_view utf8, std::string* out, std::string* error) {
     std::string result;
     result.reserve(utf8.size());

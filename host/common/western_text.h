@@ -2,8 +2,13 @@
 // from the UTF-8 that files and requests carry.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The Unicode code point of a code page byte. The five bytes the code page leaves undefined map
+// to the control characters of the same value, as Windows itself converts them.
+uint32_t cp1252_to_unicode(uint8_t byte);
 
 // Converts printable UTF-8 text to Western code page bytes. False, with *error saying why, when
 // the text is not well-formed UTF-8, holds a control character, or holds a character the code

@@ -6,15 +6,10 @@
 
 namespace {
 
-struct Tap {
-    int first;                 // first source index
-    std::vector<float> weights;  // for first, first + 1, ...; they add up to 1
-};
-
-// The source pixels that make destination pixel d along one axis, for a picture whose pixel 0
-// starts at `origin` and whose pixels are `scale` destination pixels wide.
-Tap taps_for(int d, double origin, double scale, int source_size) {
-    Tap tap{0, {}};
+// Appends the taps of destination pixel d along one axis to `taps`: the source pixels that
+// make it, for a picture whose pixel 0 starts at `origin` and whose pixels are `scale`
+// destination pixels wide. Returns the first source index.
+int taps_for(int d, double origin, double scale, int source_size, std::vector<float>& taps) {
     if (scale >= 1.0) {
         // Bilinear: the source point under the destination pixel's centre, between the centres
         // of its two neighbours.
@@ -22,28 +17,27 @@ Tap taps_for(int d, double origin, double scale, int source_size) {
         int i = int(std::floor(u));
         double f = u - i;
         int a = std::clamp(i, 0, source_size - 1), b = std::clamp(i + 1, 0, source_size - 1);
-        tap.first = std::min(a, b);
         if (a == b) {
-            tap.weights = {1.0f};
+            taps.push_back(1.0f);
         } else {
-            tap.weights = {float(1 - f), float(f)};
+            taps.push_back(float(1 - f));
+            taps.push_back(float(f));
         }
-        return tap;
+        return std::min(a, b);
     }
     // Shrinking: the destination pixel's span in source pixels, each weighed by its overlap.
-    double u0 = (d - origin) / scale, u1 = (d + 1 - origin) / scale;
-    u0 = std::max(u0, 0.0);
-    u1 = std::min(u1, double(source_size));
+    double u0 = std::max((d - origin) / scale, 0.0);
+    double u1 = std::min((d + 1 - origin) / scale, double(source_size));
     int i0 = int(std::floor(u0)), i1 = int(std::ceil(u1));
-    tap.first = i0;
+    const size_t start = taps.size();
     double total = 0;
     for (int i = i0; i < i1; ++i) {
-        double w = std::min(u1, i + 1.0) - std::max(u0, double(i));
-        tap.weights.push_back(float(std::max(w, 0.0)));
-        total += std::max(w, 0.0);
+        double w = std::max(std::min(u1, i + 1.0) - std::max(u0, double(i)), 0.0);
+        taps.push_back(float(w));
+        total += w;
     }
-    for (float& w : tap.weights) w = total > 0 ? float(w / total) : 0.0f;
-    return tap;
+    for (size_t k = start; k < taps.size(); ++k) taps[k] = total > 0 ? float(taps[k] / total) : 0.0f;
+    return i0;
 }
 
 void over(Rgba& d, float r, float g, float b, float a) {  // r, g, b premultiplied, 0..255
@@ -79,7 +73,7 @@ void fill_rect(Frame& frame, const PixelRect& rect, Rgba colour) {
 }
 
 void compose_image(Frame& frame, const Image& source, double x, double y, double sx, double sy,
-                   const PixelRect& clip) {
+                   const PixelRect& clip, ComposeScratch& scratch) {
     if (source.width <= 0 || source.height <= 0 || !(sx > 0) || !(sy > 0) || !std::isfinite(x) ||
         !std::isfinite(y))
         return;
@@ -99,23 +93,31 @@ void compose_image(Frame& frame, const Image& source, double x, double y, double
         }
         return;
     }
-    std::vector<Tap> columns;
-    columns.reserve(size_t(x1 - x0));
-    for (int px = x0; px < x1; ++px) columns.push_back(taps_for(px, x, sx, source.width));
+    // The columns' taps are worked out once for all rows, into buffers kept between calls.
+    ComposeScratch& k = scratch;
+    k.column_first.clear();
+    k.column_start.clear();
+    k.column_weights.clear();
+    for (int px = x0; px < x1; ++px) {
+        k.column_start.push_back(int(k.column_weights.size()));
+        k.column_first.push_back(taps_for(px, x, sx, source.width, k.column_weights));
+    }
+    k.column_start.push_back(int(k.column_weights.size()));
     for (int py = y0; py < y1; ++py) {
-        const Tap row = taps_for(py, y, sy, source.height);
+        k.row_weights.clear();
+        const int row_first = taps_for(py, y, sy, source.height, k.row_weights);
         Rgba* d = &frame.image.at(x0 - frame.origin_x, py - frame.origin_y);
         for (int px = x0; px < x1; ++px, ++d) {
-            const Tap& col = columns[size_t(px - x0)];
+            const size_t c = size_t(px - x0);
             float r = 0, g = 0, b = 0, a = 0;
-            for (size_t j = 0; j < row.weights.size(); ++j) {
-                int sy_index = row.first + int(j);
+            for (size_t j = 0; j < k.row_weights.size(); ++j) {
+                int sy_index = row_first + int(j);
                 if (sy_index < 0 || sy_index >= source.height) continue;
-                for (size_t i = 0; i < col.weights.size(); ++i) {
-                    int sx_index = col.first + int(i);
+                for (int i = k.column_start[c]; i < k.column_start[c + 1]; ++i) {
+                    int sx_index = k.column_first[c] + (i - k.column_start[c]);
                     if (sx_index < 0 || sx_index >= source.width) continue;
                     const Rgba& s = source.at(sx_index, sy_index);
-                    const float w = row.weights[j] * col.weights[i] * (s.a / 255.0f);
+                    const float w = k.row_weights[j] * k.column_weights[size_t(i)] * (s.a / 255.0f);
                     r += s.r * w, g += s.g * w, b += s.b * w, a += 255.0f * w;
                 }
             }
@@ -131,7 +133,8 @@ void compose_image(Frame& frame, const Image& source, double x, double y, double
 Image scaled_image(const Image& source, int width, int height) {
     Frame frame{Image(width, height), 0, 0};
     if (source.width == width && source.height == height) return source;
+    ComposeScratch scratch;
     compose_image(frame, source, 0, 0, double(width) / source.width, double(height) / source.height,
-                  PixelRect{0, 0, width, height});
+                  PixelRect{0, 0, width, height}, scratch);
     return std::move(frame.image);
 }

@@ -5,6 +5,8 @@
 
 #include "host/draw/image.h"
 
+#include <vector>
+
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;  // panel pixels
     bool contains(int px, int py) const {
@@ -15,13 +17,20 @@ struct PixelRect {
 // Fills a rectangle of the frame (panel coordinates) with an opaque colour.
 void fill_rect(Frame& frame, const PixelRect& rect, Rgba colour);
 
+// Buffers a caller keeps between pictures, so putting a frame together allocates nothing once
+// they have grown.
+struct ComposeScratch {
+    std::vector<int> column_first, column_start;
+    std::vector<float> column_weights, row_weights;
+};
+
 // Lays `source` over the frame with its top-left corner at panel point (x, y), every source pixel
 // drawn sx by sy panel pixels, cut to `clip`. At a scale of exactly 1 and whole-number
 // positions the pixels are copied as they are; otherwise they are filtered: bilinear where the
 // picture is enlarged, averaged over each panel pixel's area where it is shrunk, with alpha
 // premultiplied so see-through pixels leave no dark fringe.
 void compose_image(Frame& frame, const Image& source, double x, double y, double sx, double sy,
-                   const PixelRect& clip);
+                   const PixelRect& clip, ComposeScratch& scratch);
 
 // The picture scaled to a new size with the same filtering (for backgrounds, once).
 Image scaled_image(const Image& source, int width, int height);

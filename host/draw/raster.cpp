@@ -19,60 +19,38 @@
 // bitmap pixel centre lands on a frame pixel centre, that is for whole-number pivots and
 // positions (and, for sprites, whole-number shifts and scale numbers of exactly 1 or -1).
 // Angle 0 then shows the bitmap as stored, pixel for pixel. These cases take a separate copy
-// loop; everything else goes through the sampler above. The arithmetic uses only IEEE double
-// operations and the rasteriser's own sine and cosine, so both builds give the same pixels.
+// loop; everything else goes through the sampler above (turned_sampler.cpp). The arithmetic
+// uses IEEE double operations, 64-bit integers and the rasteriser's own sine and cosine, so
+// both builds give the same pixels.
+//
+// Work done once. A PreparedImage carries what every draw of a bitmap would otherwise find
+// again: the box of pixels that can show, the sampler's cells, a window's runs of pixels.
+// Drawing a plain Image prepares it on the spot.
 //
 // Drawn pixels are opaque: a frame pixel covered by n samples gets alpha
 // (alpha * (16 - n) + 255 * n + 8) / 16; the alpha of bitmaps is not read.
 #include "host/draw/raster.h"
 
+#include "host/draw/pixel_rows.h"
 #include "host/draw/raster_trig.h"
+#include "host/draw/turned_sampler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+using raster_detail::PixelBox;
+
 namespace {
 
-constexpr int kSamples = 16;
-
-// Sample offsets within a pixel: (k + 0.5) / 16 across and ((5 k mod 16) + 0.5) / 16 down.
-struct SampleOffsets {
-    double x[kSamples];
-    double y[kSamples];
-    constexpr SampleOffsets() : x(), y() {
-        for (int k = 0; k < kSamples; ++k) {
-            x[k] = (k + 0.5) / kSamples;
-            y[k] = ((5 * k) % kSamples + 0.5) / kSamples;
-        }
-    }
-};
-constexpr SampleOffsets kOffsets;
+using raster_detail::is_black;
 
 bool well_formed(const Image& image) {
     return image.width > 0 && image.height > 0 &&
            image.pixels.size() == size_t(image.width) * size_t(image.height);
 }
-
-bool is_black(const Rgba& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
-
-// The red, green and blue bytes of an Rgba read as one 32-bit word, whatever the byte order.
-const uint32_t kColourBits = [] {
-    const Rgba colour{0xFF, 0xFF, 0xFF, 0};
-    uint32_t word;
-    std::memcpy(&word, &colour, 4);
-    return word;
-}();
-static_assert(sizeof(Rgba) == 4);
-
-Rgba opaque(const Rgba& p) { return {p.r, p.g, p.b, 255}; }
-
-// A rectangle of pixel indices [x0, x1) x [y0, y1).
-struct PixelBox {
-    int x0, y0, x1, y1;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
 
 PixelBox whole(const Image& image) { return {0, 0, image.width, image.height}; }
 
@@ -99,49 +77,35 @@ PixelBox touched_pixels(double min_x, double min_y, double max_x, double max_y,
             clamp(std::ceil(max_y) + 1, limit.y0, limit.y1)};
 }
 
-// The smallest box of bitmap pixels holding every pixel that can show; empty when none can.
-PixelBox visible_pixels(const Image& image, bool see_through) {
-    if (!see_through) return {0, 0, image.width, image.height};
-    PixelBox box{image.width, image.height, 0, 0};
-    for (int j = 0; j < image.height; ++j) {
-        const Rgba* row = &image.pixels[size_t(j) * image.width];
-        // Most rows of a needle or sprite are all black: test a row in one pass first.
-        uint32_t any = 0;
-        for (int i = 0; i < image.width; ++i) {
-            uint32_t word;
-            std::memcpy(&word, &row[i], 4);
-            any |= word;
-        }
-        if (!(any & kColourBits)) continue;
-        int first = 0;
-        while (is_black(row[first])) ++first;
-        int last = image.width - 1;
-        while (is_black(row[last])) --last;
-        box.x0 = std::min(box.x0, first);
-        box.x1 = std::max(box.x1, last + 1);
-        box.y0 = std::min(box.y0, j);
-        box.y1 = j + 1;
-    }
-    return box;
-}
+// Maps between panel points and bitmap points work in panel coordinates, so a needle lands on
+// the same pixels whatever frame it is drawn into.
+using Affine = AffineMap;
 
-// An affine map between panel points and bitmap points: out = (a x + b y + c, d x + e y + f).
-// Maps work in panel coordinates, so a needle lands on the same pixels whatever frame it is
-// drawn into.
-struct Affine {
-    double a, b, c, d, e, f;
-    double map_x(double x, double y) const { return a * x + b * y + c; }
-    double map_y(double x, double y) const { return d * x + e * y + f; }
-};
-
-// Where frame pixels may be visible: either everywhere (no window) or where a window bitmap,
-// placed unturned with its top-left corner at frame pixel (x, y), is not black. Only asked
-// about pixels inside the window.
+// Where frame pixels may be visible: everywhere (no window), or where a window bitmap, placed
+// unturned with its top-left corner at frame pixel (x, y), is not black.
 struct WindowMask {
-    const Image* image = nullptr;
+    const PreparedImage* window = nullptr;
     int64_t x = 0, y = 0;
+    // Only asked about pixels inside the window.
     bool shows(int frame_x, int frame_y) const {
-        return !image || !is_black(image->at(int(frame_x - x), int(frame_y - y)));
+        return !window || !is_black(window->image().at(int(frame_x - x), int(frame_y - y)));
+    }
+    // Calls draw(x0, x1) for each run of frame columns [x0, x1) of frame row y, within
+    // [from, to), where the window shows.
+    template <typename Draw>
+    void for_each_run(int y, int from, int to, Draw&& draw) const {
+        if (!window) {
+            draw(from, to);
+            return;
+        }
+        const raster_detail::RowRuns& r = window->runs();
+        const int64_t row = y - this->y;
+        if (row < 0 || row >= window->image().height) return;
+        for (int k = r.first[size_t(row)]; k < r.first[size_t(row) + 1]; ++k) {
+            const int64_t x0 = std::max<int64_t>(from, x + r.runs[size_t(k)].x0);
+            const int64_t x1 = std::min<int64_t>(to, x + r.runs[size_t(k)].x1);
+            if (x0 < x1) draw(int(x0), int(x1));
+        }
     }
 };
 
@@ -179,73 +143,78 @@ void row_span(const Quad& q, int row, int* x0, int* x1) {
     *x1 = int(std::clamp(std::ceil(max_x) + 1.0, double(*x0), double(*x1)));
 }
 
+// The frame columns [*from, *to) where step * X + base lies in [lo, hi), for a step of -1, 0
+// or 1; within the columns given.
+void clip_axis(int step, int64_t base, int lo, int hi, int64_t* from, int64_t* to) {
+    if (step == 0) {
+        if (base < lo || base >= hi) *to = *from;
+        return;
+    }
+    const int64_t first = step > 0 ? lo - base : base - hi + 1;
+    *from = std::max(*from, first);
+    *to = std::min(*to, first + (hi - lo));
+}
+
+// Quarter turns with centres on centres: an exact copy; false when the map is not one. For such
+// maps the bitmap pixel under the centre of panel pixel (X, Y) is (a X + b Y + ci, d X + e Y +
+// fi) with whole numbers, so along a frame row the bitmap pixel moves by (a, d): a row of the
+// bitmap forwards or backwards, or a column down or up.
+bool copy_quarter_turn(Frame& frame, const PreparedImage& source, const Affine& m,
+                       const PixelBox& area, const WindowMask& window) {
+    auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
+    if (!(unit(m.a) && unit(m.b) && unit(m.d) && unit(m.e))) return false;
+    const double ci = m.c + 0.5 * (m.a + m.b) - 0.5;
+    const double fi = m.f + 0.5 * (m.d + m.e) - 0.5;
+    if (!(ci == std::floor(ci) && fi == std::floor(fi) && std::fabs(ci) < 1e9 && std::fabs(fi) < 1e9))
+        return false;
+    const Image& image = source.image();
+    const PixelBox& visible = source.visible();
+    const bool see_through = source.see_through();
+    const int a = int(m.a), b = int(m.b), d = int(m.d), e = int(m.e);
+    const int64_t ox = frame.origin_x, oy = frame.origin_y;
+    const uint32_t colour = raster_detail::colour_bits();
+    for (int Y = area.y0; Y < area.y1; ++Y) {
+        // Bitmap pixel (i, j) = (a X + bi, d X + bj) for frame column X of this row.
+        const int64_t bi = a * ox + b * (Y + oy) + int64_t(ci);
+        const int64_t bj = d * ox + e * (Y + oy) + int64_t(fi);
+        window.for_each_run(Y, area.x0, area.x1, [&](int run_from, int run_to) {
+            int64_t from = run_from, to = run_to;
+            clip_axis(a, bi, visible.x0, visible.x1, &from, &to);
+            clip_axis(d, bj, visible.y0, visible.y1, &from, &to);
+            if (from >= to) return;
+            Rgba* out = &frame.image.at(int(from), Y);
+            const Rgba* in = &image.at(int(a * from + bi), int(d * from + bj));
+            const int n = int(to - from);
+            if (a == 1) {  // along a bitmap row, forwards
+                raster_detail::copy_row(out, in, n, see_through);
+                return;
+            }
+            const std::ptrdiff_t step = a + std::ptrdiff_t(d) * image.width;
+            for (int k = 0; k < n; ++k, in += step) {
+                uint32_t p, beneath;
+                std::memcpy(&p, in, 4);
+                std::memcpy(&beneath, &out[k], 4);
+                const uint32_t shows = see_through && (p & colour) == 0 ? 0 : ~uint32_t(0);
+                const uint32_t drawn = ((p | ~colour) & shows) | (beneath & ~shows);
+                std::memcpy(&out[k], &drawn, 4);
+            }
+        });
+    }
+    return true;
+}
+
 // Draws `source` through `to_source` (panel point -> bitmap point) into the frame pixels of
 // `area` (frame coordinates, already inside the frame and the window) that `quad` reaches.
-void draw_mapped(Frame& frame, const Image& source, const Affine& to_source, const PixelBox& area,
-                 const Quad& quad, const WindowMask& window, bool see_through) {
+void draw_mapped(Frame& frame, const PreparedImage& source, const Affine& to_source,
+                 const PixelBox& area, const Quad& quad, const WindowMask& window) {
     if (area.empty()) return;
-    const int64_t ox = frame.origin_x, oy = frame.origin_y;
-    // Quarter turns with centres on centres: an exact copy. For such maps the bitmap pixel under
-    // the centre of panel pixel (X, Y) is (a X + b Y + ci, d X + e Y + fi) with whole numbers.
-    auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
-    if (unit(to_source.a) && unit(to_source.b) && unit(to_source.d) && unit(to_source.e)) {
-        const double ci = to_source.c + 0.5 * (to_source.a + to_source.b) - 0.5;
-        const double fi = to_source.f + 0.5 * (to_source.d + to_source.e) - 0.5;
-        if (ci == std::floor(ci) && fi == std::floor(fi) && std::fabs(ci) < 1e9 &&
-            std::fabs(fi) < 1e9) {
-            const int a = int(to_source.a), b = int(to_source.b), d = int(to_source.d),
-                      e = int(to_source.e);
-            const int64_t c = int64_t(ci), f = int64_t(fi);
-            for (int Y = area.y0; Y < area.y1; ++Y) {
-                Rgba* out = &frame.image.at(area.x0, Y);
-                for (int X = area.x0; X < area.x1; ++X, ++out) {
-                    const int64_t i = a * (X + ox) + b * (Y + oy) + c;
-                    const int64_t j = d * (X + ox) + e * (Y + oy) + f;
-                    if (i < 0 || j < 0 || i >= source.width || j >= source.height) continue;
-                    const Rgba& p = source.at(int(i), int(j));
-                    if (see_through && is_black(p)) continue;
-                    if (!window.shows(X, Y)) continue;
-                    *out = opaque(p);
-                }
-            }
-            return;
-        }
-    }
-
-    double step_x[kSamples], step_y[kSamples];
-    for (int k = 0; k < kSamples; ++k) {
-        step_x[k] = to_source.a * kOffsets.x[k] + to_source.b * kOffsets.y[k];
-        step_y[k] = to_source.d * kOffsets.x[k] + to_source.e * kOffsets.y[k];
-    }
-    const double width = source.width, height = source.height;
+    if (copy_quarter_turn(frame, source, to_source, area, window)) return;
+    raster_detail::TurnedSampler sampler;
+    if (!sampler.start(source.cells(), to_source, frame, area)) return;
     for (int Y = area.y0; Y < area.y1; ++Y) {
         int x0 = area.x0, x1 = area.x1;
         row_span(quad, Y, &x0, &x1);
-        Rgba* out = &frame.image.at(x0, Y);
-        for (int X = x0; X < x1; ++X, ++out) {
-            if (!window.shows(X, Y)) continue;
-            // The bitmap point under the pixel's top-left corner.
-            const double panel_x = double(X + ox), panel_y = double(Y + oy);
-            const double u0 = to_source.map_x(panel_x, panel_y);
-            const double v0 = to_source.map_y(panel_x, panel_y);
-            unsigned n = 0, r = 0, g = 0, b = 0;
-            for (int k = 0; k < kSamples; ++k) {
-                const double u = u0 + step_x[k], v = v0 + step_y[k];
-                if (!(u >= 0.0 && v >= 0.0 && u < width && v < height)) continue;
-                const Rgba& p = source.at(int(u), int(v));
-                if (see_through && is_black(p)) continue;
-                ++n;
-                r += p.r;
-                g += p.g;
-                b += p.b;
-            }
-            if (n == 0) continue;
-            const unsigned keep = kSamples - n;
-            out->r = uint8_t((out->r * keep + r + kSamples / 2) / kSamples);
-            out->g = uint8_t((out->g * keep + g + kSamples / 2) / kSamples);
-            out->b = uint8_t((out->b * keep + b + kSamples / 2) / kSamples);
-            out->a = uint8_t((out->a * keep + 255 * n + kSamples / 2) / kSamples);
-        }
+        window.for_each_run(Y, x0, x1, [&](int from, int to) { sampler.sample_row(frame, Y, from, to); });
     }
 }
 
@@ -279,42 +248,83 @@ bool finite_all(std::initializer_list<double> values) {
 
 }  // namespace
 
-void draw_image(Frame& frame, const Image& image, int x, int y, bool see_through) {
-    if (!well_formed(image) || !well_formed(frame.image)) return;
+namespace {
+
+// The bitmap pixels `box` of `image` copied with its top-left corner at a panel point.
+void copy_box(Frame& frame, const Image& image, const PixelBox& box, int x, int y,
+              bool see_through) {
     // Visible part in bitmap pixels, computed wide: positions and origins may be anything.
     const int64_t left = int64_t(x) - frame.origin_x, top = int64_t(y) - frame.origin_y;
-    const int64_t i0 = std::max<int64_t>(0, -left), j0 = std::max<int64_t>(0, -top);
-    const int64_t i1 = std::min<int64_t>(image.width, frame.image.width - left);
-    const int64_t j1 = std::min<int64_t>(image.height, frame.image.height - top);
+    const int64_t i0 = std::max<int64_t>(box.x0, -left), j0 = std::max<int64_t>(box.y0, -top);
+    const int64_t i1 = std::min<int64_t>(box.x1, frame.image.width - left);
+    const int64_t j1 = std::min<int64_t>(box.y1, frame.image.height - top);
+    if (i0 >= i1) return;
+    for (int64_t j = j0; j < j1; ++j)
+        raster_detail::copy_row(&frame.image.at(int(left + i0), int(top + j)),
+                                &image.at(int(i0), int(j)), int(i1 - i0), see_through);
+}
+
+}  // namespace
+
+void draw_image(Frame& frame, const PreparedImage& image, int x, int y) {
+    if (!image.well_formed() || !well_formed(frame.image)) return;
+    if (!image.see_through()) {
+        copy_box(frame, image.image(), image.visible(), x, y, false);
+        return;
+    }
+    // Only the runs of pixels that show are copied, as they are (their alpha is 255 already).
+    const int64_t left = int64_t(x) - frame.origin_x, top = int64_t(y) - frame.origin_y;
+    const PixelBox& visible = image.visible();
+    const int64_t j0 = std::max<int64_t>(visible.y0, -top);
+    const int64_t j1 = std::min<int64_t>(visible.y1, frame.image.height - top);
+    const int64_t i_low = -left, i_high = frame.image.width - left;  // bitmap columns in the frame
+    const raster_detail::RowRuns& r = image.runs();
     for (int64_t j = j0; j < j1; ++j) {
-        const Rgba* in = &image.at(int(i0), int(j));
-        Rgba* out = &frame.image.at(int(left + i0), int(top + j));
-        for (int64_t i = i0; i < i1; ++i, ++in, ++out) {
-            if (see_through && is_black(*in)) continue;
-            *out = opaque(*in);
+        for (int k = r.first[size_t(j)]; k < r.first[size_t(j) + 1]; ++k) {
+            const int64_t i0 = std::max<int64_t>(r.runs[size_t(k)].x0, i_low);
+            const int64_t i1 = std::min<int64_t>(r.runs[size_t(k)].x1, i_high);
+            if (i0 < i1)
+                std::memcpy(&frame.image.at(int(left + i0), int(top + j)),
+                            &image.image().at(int(i0), int(j)), size_t(i1 - i0) * sizeof(Rgba));
         }
     }
 }
 
-void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_y, double x,
-                 double y, double angle_degrees, bool see_through) {
+void draw_image(Frame& frame, const Image& image, int x, int y, bool see_through) {
     if (!well_formed(image) || !well_formed(frame.image)) return;
-    if (!finite_all({pivot_x, pivot_y, x, y, angle_degrees})) return;
-    const PixelBox visible = visible_pixels(image, see_through);
-    if (visible.empty()) return;
+    copy_box(frame, image, whole(image), x, y, see_through);
+}
 
+bool needle_placement(double pivot_x, double pivot_y, double x, double y, double angle_degrees,
+                      Placement* out) {
+    if (!finite_all({pivot_x, pivot_y, x, y, angle_degrees})) return false;
     // Clockwise on the screen (y down): a bitmap vector (dx, dy) shows as
     // (dx cos - dy sin, dx sin + dy cos).
     const SinCos t = sin_cos_degrees(angle_degrees);
     const double qx = pivot_x + 0.5, qy = pivot_y + 0.5;  // pivot centre in the bitmap
     const double px = x + 0.5, py = y + 0.5;              // where it goes on the panel
-    const Affine to_panel{t.cos, -t.sin, px - (t.cos * qx - t.sin * qy),
-                          t.sin, t.cos,  py - (t.sin * qx + t.cos * qy)};
-    const Affine to_bitmap{t.cos,  t.sin, qx - (t.cos * px + t.sin * py),
-                           -t.sin, t.cos, qy - (-t.sin * px + t.cos * py)};
+    out->to_panel = {t.cos, -t.sin, px - (t.cos * qx - t.sin * qy),
+                     t.sin, t.cos,  py - (t.sin * qx + t.cos * qy)};
+    out->to_bitmap = {t.cos,  t.sin, qx - (t.cos * px + t.sin * py),
+                      -t.sin, t.cos, qy - (-t.sin * px + t.cos * py)};
+    return true;
+}
+
+void draw_needle(Frame& frame, const PreparedImage& image, double pivot_x, double pivot_y,
+                 double x, double y, double angle_degrees) {
+    if (!image.well_formed() || !well_formed(frame.image)) return;
+    Placement place;
+    if (!needle_placement(pivot_x, pivot_y, x, y, angle_degrees, &place)) return;
+    if (image.visible().empty()) return;
     Quad quad;
-    const PixelBox area = reach(to_panel, frame, visible, whole(frame.image), &quad);
-    draw_mapped(frame, image, to_bitmap, area, quad, WindowMask{}, see_through);
+    const PixelBox area = reach(place.to_panel, frame, image.visible(), whole(frame.image), &quad);
+    draw_mapped(frame, image, place.to_bitmap, area, quad, WindowMask{});
+}
+
+void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_y, double x,
+                 double y, double angle_degrees, bool see_through) {
+    if (!well_formed(image) || !well_formed(frame.image)) return;
+    draw_needle(frame, PreparedImage(image, see_through), pivot_x, pivot_y, x, y, angle_degrees);
 }
 
 // Sprite geometry. The texture point (tx, ty) names a texture pixel, like a needle's pivot; its
@@ -327,16 +337,10 @@ void draw_needle(Frame& frame, const Image& image, double pivot_x, double pivot_
 // made in the texture's own frame, so a horizontal shift moves the bar across its course line,
 // whichever way that line is turned. The element offset is not used. Nothing is drawn outside
 // the window's non-black pixels.
-void draw_sprite(Frame& frame, const Image& texture, const Image* window,
-                 const SpriteGeometry& g, bool see_through) {
-    if (!well_formed(texture) || !well_formed(frame.image)) return;
-    if (window && !well_formed(*window)) return;  // a broken window hides the sprite
+bool sprite_placement(const SpriteGeometry& g, const Image* window, Placement* out) {
     const double sx = g.scale_x, sy = g.scale_y;
-    if (!finite_all({sx, sy, g.shift_x, g.shift_y, g.rotation_ccw_degrees})) return;
-    if (sx == 0.0 || sy == 0.0) return;
-    const PixelBox visible = visible_pixels(texture, see_through);
-    if (visible.empty()) return;
-
+    if (!finite_all({sx, sy, g.shift_x, g.shift_y, g.rotation_ccw_degrees})) return false;
+    if (sx == 0.0 || sy == 0.0) return false;
     const double left = g.position_x, top = g.position_y;
     const double tx = g.texture_x + 0.5, ty = g.texture_y + 0.5;
     const double ax = window ? left + window->width / 2.0 : left + tx;
@@ -346,23 +350,46 @@ void draw_sprite(Frame& frame, const Image& texture, const Image* window,
     const SinCos t = sin_cos_degrees(-g.rotation_ccw_degrees);
     // Panel point p = A + R (S (u - T) + shift) = R S u + (A + R (shift - S T)).
     const double kx = g.shift_x - sx * tx, ky = g.shift_y - sy * ty;
-    const Affine to_panel{t.cos * sx, -t.sin * sy, ax + t.cos * kx - t.sin * ky,
-                          t.sin * sx, t.cos * sy,  ay + t.sin * kx + t.cos * ky};
+    out->to_panel = {t.cos * sx, -t.sin * sy, ax + t.cos * kx - t.sin * ky,
+                     t.sin * sx, t.cos * sy,  ay + t.sin * kx + t.cos * ky};
     // Texture point u = T + S^-1 (R^-1 (p - A) - shift).
     const double rx = -(t.cos * ax + t.sin * ay) - g.shift_x;
     const double ry = -(-t.sin * ax + t.cos * ay) - g.shift_y;
-    const Affine to_texture{t.cos / sx,  t.sin / sx, tx + rx / sx,
-                            -t.sin / sy, t.cos / sy, ty + ry / sy};
+    out->to_bitmap = {t.cos / sx,  t.sin / sx, tx + rx / sx,
+                      -t.sin / sy, t.cos / sy, ty + ry / sy};
+    return true;
+}
+
+void draw_sprite(Frame& frame, const PreparedImage& texture, const PreparedImage* window,
+                 const SpriteGeometry& g) {
+    if (!texture.well_formed() || !well_formed(frame.image)) return;
+    if (window && !window->well_formed()) return;  // a broken window hides the sprite
+    Placement place;
+    if (!sprite_placement(g, window ? &window->image() : nullptr, &place)) return;
+    if (texture.visible().empty()) return;
 
     PixelBox limit = whole(frame.image);
     WindowMask mask;
     if (window) {
-        mask.image = window;
+        mask.window = window;
         mask.x = int64_t(g.position_x) - frame.origin_x;
         mask.y = int64_t(g.position_y) - frame.origin_y;
-        limit = clip_wide(mask.x, mask.y, mask.x + window->width, mask.y + window->height, limit);
+        limit = clip_wide(mask.x, mask.y, mask.x + window->image().width,
+                          mask.y + window->image().height, limit);
     }
     Quad quad;
-    const PixelBox area = reach(to_panel, frame, visible, limit, &quad);
-    draw_mapped(frame, texture, to_texture, area, quad, mask, see_through);
+    const PixelBox area = reach(place.to_panel, frame, texture.visible(), limit, &quad);
+    draw_mapped(frame, texture, place.to_bitmap, area, quad, mask);
+}
+
+void draw_sprite(Frame& frame, const Image& texture, const Image* window,
+                 const SpriteGeometry& g, bool see_through) {
+    if (!well_formed(texture) || !well_formed(frame.image)) return;
+    if (window && !well_formed(*window)) return;
+    if (window) {
+        const PreparedImage prepared_window(*window, false);
+        draw_sprite(frame, PreparedImage(texture, see_through), &prepared_window, g);
+    } else {
+        draw_sprite(frame, PreparedImage(texture, see_through), nullptr, g);
+    }
 }

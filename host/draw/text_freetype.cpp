@@ -14,13 +14,22 @@
 // boxes; descenders may be cut at the box's bottom edge. Outline faces are drawn without
 // anti-aliasing below 13 pixels, where smoothing would turn one-pixel stems into pairs of grey
 // columns, and anti-aliased from there up.
+//
+// Caches. Each font file is read once, decompressed when it is gzip-compressed (the pixel
+// face's PCF file is), and FreeType reads the face from memory. Each face keeps one FreeType
+// size object per size it draws with, and each size the glyphs of the code page's bytes as they
+// are first met: their coverage and metrics. After the first string at a size, drawing text
+// calls FreeType no more.
 #include "host/draw/raster.h"
 #include "host/draw/raster_text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -71,13 +80,17 @@ const char* role_name(FontRole role) {
 }
 
 // Roles tried for a face, best first.
-std::vector<FontRole> fallback_chain(FontRole role) {
+struct Fallbacks {
+    FontRole roles[3];
+    int count;
+};
+Fallbacks fallback_chain(FontRole role) {
     switch (role) {
-        case FontRole::pixel: return {FontRole::pixel, FontRole::sans};
-        case FontRole::sans: return {FontRole::sans, FontRole::pixel};
-        case FontRole::sans_bold: return {FontRole::sans_bold, FontRole::sans, FontRole::pixel};
+        case FontRole::pixel: return {{FontRole::pixel, FontRole::sans}, 2};
+        case FontRole::sans: return {{FontRole::sans, FontRole::pixel}, 2};
+        case FontRole::sans_bold: return {{FontRole::sans_bold, FontRole::sans, FontRole::pixel}, 3};
     }
-    return {};
+    return {{}, 0};
 }
 
 FontRole role_for(const std::string& face_name, int weight) {
@@ -96,13 +109,52 @@ struct SizeChoice {
     int line_height = 0;   // baseline to baseline
 };
 
+// A glyph at one size as the drawer keeps it. Two loads decide its fate, as they always have:
+// without rendering it gives the advance that lays out the line, rendered it gives the coverage
+// and the advance of the pen.
+struct CachedGlyph {
+    bool looked_up = false;
+    bool in_layout = false;  // counts in the line's width
+    int layout_advance = 0;  // pixels
+    bool drawn = false;      // draws its coverage and moves the pen
+    int pen_advance = 0;     // pixels
+    int left = 0, top = 0;   // the bitmap's top-left corner from the pen: right, up
+    GlyphImage image;
+};
+
+// One face at one size: its own FreeType size object and the glyphs of the code page's bytes.
+struct SizedFont {
+    FT_Size size = nullptr;
+    bool mono = true;
+    std::array<CachedGlyph, 256> glyphs;
+};
+
 struct Face {
     FT_Face face = nullptr;
     std::string file;
-    std::map<int, SizeChoice> sizes;  // by box height
+    std::vector<unsigned char> bytes;  // the file, decompressed; FreeType reads the face in place
+    FT_Size probe = nullptr;           // the size object that size choices are measured with
+    std::map<int, SizeChoice> sizes;   // by box height
+    std::map<int, std::unique_ptr<SizedFont>> sized;  // by SizeChoice::size; null: cannot be set
 };
 
 constexpr int kSmoothFromPixels = 13;
+constexpr size_t kMaxFontFileBytes = size_t(64) << 20;
+
+// The whole file, decompressed when it is gzip-compressed (zlib reads other files as they
+// are); false when it cannot be read or is larger than any font.
+bool read_font_file(const std::string& file, std::vector<unsigned char>* out) {
+    gzFile in = gzopen(file.c_str(), "rb");
+    if (in == nullptr) return false;
+    out->clear();
+    unsigned char chunk[1 << 16];
+    int n;
+    while ((n = gzread(in, chunk, sizeof chunk)) > 0 && out->size() <= kMaxFontFileBytes)
+        out->insert(out->end(), chunk, chunk + n);
+    const bool ok = n == 0 && !out->empty() && out->size() <= kMaxFontFileBytes;
+    gzclose(in);
+    return ok;
+}
 
 FT_Int32 load_flags(bool mono) {
     return mono ? FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME
@@ -150,6 +202,7 @@ const SizeChoice& size_for(Face& f, int box_height) {
     box_height = std::clamp(box_height, 1, 512);
     auto found = f.sizes.find(box_height);
     if (found != f.sizes.end()) return found->second;
+    FT_Activate_Size(f.probe);
     const int target = std::max(1, box_height - 1);
     SizeChoice best, smallest;
     bool have_best = false, have_smallest = false;
@@ -178,8 +231,63 @@ const SizeChoice& size_for(Face& f, int box_height) {
     return f.sizes[box_height] = have_best ? best : smallest;
 }
 
+// The face at a chosen size, with its own size object; null when the size cannot be set.
+SizedFont* sized_font(Face& f, const SizeChoice& choice) {
+    auto found = f.sized.find(choice.size);
+    if (found != f.sized.end()) return found->second.get();
+    std::unique_ptr<SizedFont> made = std::make_unique<SizedFont>();
+    made->mono = choice.mono;
+    if (FT_New_Size(f.face, &made->size) != 0) {
+        made.reset();
+    } else {
+        FT_Activate_Size(made->size);
+        if (!set_size(f, choice.size)) made.reset();  // FT_Done_Face frees its size objects
+    }
+    SizedFont* result = made.get();
+    f.sized[choice.size] = std::move(made);
+    return result;
+}
+
+const CachedGlyph& glyph(Face& f, SizedFont& s, uint8_t byte) {
+    CachedGlyph& g = s.glyphs[byte];
+    if (g.looked_up) return g;
+    g.looked_up = true;
+    FT_Activate_Size(s.size);
+    const FT_UInt index = FT_Get_Char_Index(f.face, code_point(byte));
+    if (FT_Load_Glyph(f.face, index, load_flags(s.mono) & ~FT_LOAD_RENDER) == 0) {
+        g.in_layout = true;
+        g.layout_advance = int((f.face->glyph->advance.x + 32) >> 6);
+    }
+    if (FT_Load_Glyph(f.face, index, load_flags(s.mono)) == 0) {
+        const FT_GlyphSlot slot = f.face->glyph;
+        const FT_Bitmap& b = slot->bitmap;
+        g.drawn = true;
+        g.pen_advance = int((slot->advance.x + 32) >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.image.width = int(b.width);
+        g.image.height = int(b.rows);
+        g.image.coverage.resize(size_t(b.width) * b.rows);
+        for (int y = 0; y < int(b.rows); ++y)
+            for (int x = 0; x < int(b.width); ++x)
+                g.image.coverage[size_t(y) * b.width + x] = uint8_t(coverage(b, x, y));
+    }
+    return g;
+}
+
+// A glyph placed in a box: where its bitmap's top-left corner goes, in box pixels.
+struct Placed {
+    const CachedGlyph* glyph;
+    int64_t x, y;
+};
+
 class TextDrawer {
 public:
+    bool lay_out(const TextStyle& style, int width, int height, const char* text,
+                 int64_t clip_bottom, std::vector<Placed>* out);
+    // A list the caller holding the lock may fill; it keeps its storage from call to call.
+    std::vector<Placed>& scratch() { return placed_; }
+
     ~TextDrawer() {
         forget_faces();
         if (library_) FT_Done_FreeType(library_);
@@ -198,10 +306,12 @@ public:
 
     // The face to draw `role` with, following the fall-backs; null when no font opens at all.
     Face* face(FontRole role) {
-        for (FontRole candidate : fallback_chain(role)) {
+        const Fallbacks chain = fallback_chain(role);
+        for (int i = 0; i < chain.count; ++i) {
+            const FontRole candidate = chain.roles[i];
             Face* f = own_face(candidate);
             if (!f) continue;
-            if (candidate != role) warn_once(role, "using " + f->file + " instead");
+            if (candidate != role && !warned_.count(role)) warn_once(role, "using " + f->file + " instead");
             return f;
         }
         warn_once(role, "no other font opened either; strings show their background only");
@@ -221,16 +331,21 @@ private:
         if (!library_ && !library_failed_) library_failed_ = FT_Init_FreeType(&library_) != 0;
         if (library_) {
             for (const std::string& file : files(role)) {
+                auto candidate = std::make_unique<Face>();
+                if (!read_font_file(file, &candidate->bytes)) continue;
                 FT_Face face = nullptr;
-                if (FT_New_Face(library_, file.c_str(), 0, &face) != 0) continue;
+                if (FT_New_Memory_Face(library_, candidate->bytes.data(),
+                                       FT_Long(candidate->bytes.size()), 0, &face) != 0)
+                    continue;
                 if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes <= 0) {
                     FT_Done_Face(face);
                     continue;
                 }
                 FT_Select_Charmap(face, FT_ENCODING_UNICODE);  // bitmap faces may lack one: harmless
-                loaded = std::make_unique<Face>();
-                loaded->face = face;
-                loaded->file = file;
+                candidate->face = face;
+                candidate->probe = face->size;
+                candidate->file = file;
+                loaded = std::move(candidate);
                 break;
             }
         }
@@ -253,8 +368,16 @@ private:
         faces_.clear();
     }
 
+    struct LineGlyph {
+        const CachedGlyph* glyph;
+        size_t line;
+    };
+
     FT_Library library_ = nullptr;
     bool library_failed_ = false;
+    std::vector<Placed> placed_;
+    std::vector<int> line_widths_;
+    std::vector<LineGlyph> line_glyphs_;
     std::map<FontRole, std::unique_ptr<Face>> faces_;  // null entry: no file of the role opens
     std::map<FontRole, std::vector<std::string>> custom_files_;
     std::map<FontRole, bool> warned_;
@@ -275,35 +398,69 @@ struct Clip {
     int x0, y0, x1, y1;  // frame pixels
 };
 
-// One line of glyph indices with its advance width in pixels.
-struct Line {
-    std::vector<FT_UInt> glyphs;
-    int width = 0;
-};
-
-void draw_line(Face& f, bool mono, const Line& line, int pen_x, int baseline, const Rgba& fg,
-               Frame& frame, const Clip& clip) {
-    for (FT_UInt glyph : line.glyphs) {
-        if (FT_Load_Glyph(f.face, glyph, load_flags(mono)) != 0) continue;
-        const FT_GlyphSlot slot = f.face->glyph;
-        const FT_Bitmap& b = slot->bitmap;
-        const int left = pen_x + slot->bitmap_left, top = baseline - slot->bitmap_top;
-        for (int y = std::max(0, clip.y0 - top); y < int(b.rows) && top + y < clip.y1; ++y) {
-            for (int x = std::max(0, clip.x0 - left); x < int(b.width) && left + x < clip.x1; ++x) {
-                const int c = coverage(b, x, y);
-                if (!c) continue;
-                Rgba& p = frame.image.at(left + x, top + y);
-                p.r = uint8_t((p.r * (255 - c) + fg.r * c + 127) / 255);
-                p.g = uint8_t((p.g * (255 - c) + fg.g * c + 127) / 255);
-                p.b = uint8_t((p.b * (255 - c) + fg.b * c + 127) / 255);
-                p.a = 255;
-            }
-        }
-        pen_x += int((slot->advance.x + 32) >> 6);
-    }
+void blend_into(Rgba& p, const Rgba& fg, int c) {
+    p.r = uint8_t((p.r * (255 - c) + fg.r * c + 127) / 255);
+    p.g = uint8_t((p.g * (255 - c) + fg.g * c + 127) / 255);
+    p.b = uint8_t((p.b * (255 - c) + fg.b * c + 127) / 255);
+    p.a = 255;
 }
 
 }  // namespace
+
+// Lays the text out in its box (box pixels, from its top-left corner): lines broken and placed
+// by the format flags, the digit band set in the box, each drawn glyph where its bitmap's
+// top-left corner goes. Lines whose top lies below `clip_bottom`, and all after them, are left
+// out. False (and nothing placed) when no font opens or the size cannot be set.
+bool TextDrawer::lay_out(const TextStyle& style, int width, int height, const char* text,
+                         int64_t clip_bottom, std::vector<Placed>* out) {
+    out->clear();
+    Face* f = face(role_for(style.font_face, style.weight));
+    if (!f) return false;
+    const SizeChoice& size = size_for(*f, height);
+    SizedFont* sized = sized_font(*f, size);
+    if (!sized) return false;
+
+    const bool single_line = style.format & 0x20;
+    line_widths_.assign(1, 0);
+    line_glyphs_.clear();
+    for (const char* p = text; *p; ++p) {
+        const uint8_t byte = uint8_t(*p);
+        if (byte == '\n' && !single_line) {
+            line_widths_.push_back(0);
+            continue;
+        }
+        if (byte < 0x20) continue;  // other control bytes draw nothing
+        const CachedGlyph& g = glyph(*f, *sized, byte);
+        if (!g.in_layout) continue;
+        line_glyphs_.push_back({&g, line_widths_.size() - 1});
+        line_widths_.back() += g.layout_advance;
+    }
+
+    const int band = size.digit_top + size.digit_bottom;
+    int band_top = 0;  // relative to the box top
+    if (single_line && (style.format & 0x4))
+        band_top = floor_half(height - band);
+    else if (single_line && (style.format & 0x8))
+        band_top = height - band;
+    size_t next = 0;
+    for (size_t line = 0; line < line_widths_.size(); ++line) {
+        int64_t pen = 0;
+        if (style.format & 0x1)
+            pen = floor_half(width - line_widths_[line]);
+        else if (style.format & 0x2)
+            pen = int64_t(width) - line_widths_[line];
+        const int64_t baseline =
+            band_top + size.digit_top + int64_t(line) * size.line_height;
+        if (baseline - size.line_height > clip_bottom) break;
+        for (; next < line_glyphs_.size() && line_glyphs_[next].line == line; ++next) {
+            const CachedGlyph& g = *line_glyphs_[next].glyph;
+            if (!g.drawn) continue;
+            out->push_back({&g, pen + g.left, baseline - g.top});
+            pen += g.pen_advance;
+        }
+    }
+    return true;
+}
 
 void set_font_files(FontRole role, std::vector<std::string> files) {
     std::lock_guard<std::mutex> hold(drawer().lock);
@@ -314,6 +471,17 @@ std::string font_file_for(const std::string& face_name, int weight) {
     std::lock_guard<std::mutex> hold(drawer().lock);
     Face* f = drawer().face(role_for(face_name, weight));
     return f ? f->file : std::string();
+}
+
+std::vector<PlacedGlyph> lay_out_text(const TextStyle& style, int width, int height,
+                                      const char* text) {
+    std::vector<PlacedGlyph> glyphs;
+    if (width <= 0 || height <= 0 || !text || !*text) return glyphs;
+    std::lock_guard<std::mutex> hold(drawer().lock);
+    std::vector<Placed>& placed = drawer().scratch();
+    drawer().lay_out(style, width, height, text, height, &placed);
+    for (const Placed& p : placed) glyphs.push_back({&p.glyph->image, p.x, p.y});
+    return glyphs;
 }
 
 void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, int height,
@@ -332,50 +500,64 @@ void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, in
     const Rgba background = colour(style.background);
     if (!text_background_is_see_through(style))
         for (int py = clip.y0; py < clip.y1; ++py)
-        std::fill(&frame.image.at(clip.x0, py), &frame.image.at(clip.x0, py) + (clip.x1 - clip.x0),
-                  background);
+            std::fill(&frame.image.at(clip.x0, py),
+                      &frame.image.at(clip.x0, py) + (clip.x1 - clip.x0), background);
     if (!text || !*text) return;
-    // Text placement is worked out in box coordinates relative to (bx, by); a box that lies
-    // far outside the frame has been cut away above, so these fit in int.
-    if (bx < INT32_MIN / 4 || bx > INT32_MAX / 4 || by < INT32_MIN / 4 || by > INT32_MAX / 4) return;
 
     std::lock_guard<std::mutex> hold(drawer().lock);
-    Face* f = drawer().face(role_for(style.font_face, style.weight));
-    if (!f) return;
-    const SizeChoice& size = size_for(*f, height);
-    if (!set_size(*f, size.size)) return;
-
-    const bool single_line = style.format & 0x20;
-    std::vector<Line> lines(1);
-    for (const char* p = text; *p; ++p) {
-        const uint8_t byte = uint8_t(*p);
-        if (byte == '\n' && !single_line) {
-            lines.emplace_back();
-            continue;
-        }
-        if (byte < 0x20) continue;  // other control bytes draw nothing
-        const FT_UInt glyph = FT_Get_Char_Index(f->face, code_point(byte));
-        if (FT_Load_Glyph(f->face, glyph, load_flags(size.mono) & ~FT_LOAD_RENDER) != 0) continue;
-        lines.back().glyphs.push_back(glyph);
-        lines.back().width += int((f->face->glyph->advance.x + 32) >> 6);
-    }
-
-    const int band = size.digit_top + size.digit_bottom;
-    int band_top = 0;  // relative to the box top
-    if (single_line && (style.format & 0x4))
-        band_top = floor_half(height - band);
-    else if (single_line && (style.format & 0x8))
-        band_top = height - band;
+    std::vector<Placed>& placed = drawer().scratch();
+    if (!drawer().lay_out(style, width, height, text, clip.y1 - by, &placed)) return;
     const Rgba fg = colour(style.foreground);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        int left = 0;
-        if (style.format & 0x1)
-            left = floor_half(width - line.width);
-        else if (style.format & 0x2)
-            left = width - line.width;
-        const int baseline = int(by) + band_top + size.digit_top + int(i) * size.line_height;
-        if (baseline - size.line_height > clip.y1) break;
-        draw_line(*f, size.mono, line, int(bx) + left, baseline, fg, frame, clip);
+    for (const Placed& p : placed) {
+        const GlyphImage& g = p.glyph->image;
+        const int64_t left = bx + p.x, top = by + p.y;
+        const int64_t y0 = std::max<int64_t>(top, clip.y0), y1 = std::min<int64_t>(top + g.height, clip.y1);
+        const int64_t x0 = std::max<int64_t>(left, clip.x0), x1 = std::min<int64_t>(left + g.width, clip.x1);
+        for (int64_t py = y0; py < y1; ++py) {
+            const uint8_t* row = &g.coverage[size_t(py - top) * size_t(g.width)];
+            for (int64_t px = x0; px < x1; ++px) {
+                const int c = row[px - left];
+                if (c) blend_into(frame.image.at(int(px), int(py)), fg, c);
+            }
+        }
     }
+}
+
+bool render_text(const TextStyle& style, int width, int height, const char* text,
+                 RenderedText* out) {
+    out->opaque = !text_background_is_see_through(style);
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxRenderedTextPixels) {
+        out->image = Image();
+        return false;
+    }
+    Image& image = out->image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(size_t(width) * size_t(height),
+                        out->opaque ? colour(style.background) : Rgba{0, 0, 0, 0});
+    if (!text || !*text) return true;
+
+    std::lock_guard<std::mutex> hold(drawer().lock);
+    std::vector<Placed>& placed = drawer().scratch();
+    if (!drawer().lay_out(style, width, height, text, height, &placed)) return true;  // no font: the background
+    const Rgba fg = colour(style.foreground);
+    for (const Placed& p : placed) {
+        const GlyphImage& g = p.glyph->image;
+        const int64_t y0 = std::max<int64_t>(p.y, 0), y1 = std::min<int64_t>(p.y + g.height, height);
+        const int64_t x0 = std::max<int64_t>(p.x, 0), x1 = std::min<int64_t>(p.x + g.width, width);
+        for (int64_t py = y0; py < y1; ++py) {
+            const uint8_t* row = &g.coverage[size_t(py - p.y) * size_t(g.width)];
+            for (int64_t px = x0; px < x1; ++px) {
+                const int c = row[px - p.x];
+                if (!c) continue;
+                Rgba& q = image.at(int(px), int(py));
+                if (out->opaque) {
+                    blend_into(q, fg, c);
+                } else {  // coverage adds up where glyphs overlap; the colour is the text's
+                    q = {fg.r, fg.g, fg.b, uint8_t(255 - ((255 - q.a) * (255 - c) + 127) / 255)};
+                }
+            }
+        }
+    }
+    return true;
 }

@@ -90,6 +90,54 @@ std::wstring western_text(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// Draws the text with GDI into a w x h DIB filled with the background colour, the box at
+// (left, top) inside it, and hands the finished pixels (0x00RRGGBB) to `take`, rows top to
+// bottom. False when GDI cannot make the font or the DIB.
+template <typename Take>
+bool render_with_gdi(const TextStyle& style, int64_t left, int64_t top, int width, int height,
+                     int w, int h, const char* text, Take&& take) {
+    std::lock_guard<std::mutex> hold(gdi().lock);
+    HDC dc = gdi().dc();
+    HFONT font = gdi().font(style, height);
+    if (dc == nullptr || font == nullptr) return false;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // rows top to bottom
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib == nullptr || bits == nullptr) {
+        if (dib != nullptr) DeleteObject(dib);
+        return false;
+    }
+    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    std::fill(pixels, pixels + size_t(w) * size_t(h), dib_pixel(style.background));
+
+    HGDIOBJ old_bitmap = SelectObject(dc, dib);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, COLORREF(style.foreground & 0xFFFFFF));
+    std::wstring wide = western_text(text);
+    RECT box{LONG(left), LONG(top), LONG(left + width), LONG(top + height)};
+    DrawTextW(dc, wide.c_str(), int(wide.size()), &box, UINT(style.format));
+    GdiFlush();  // the DIB's bits are complete only once GDI has finished drawing
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    take(static_cast<const uint32_t*>(pixels));
+    DeleteObject(dib);
+    return true;
+}
+
+Rgba opaque_pixel(uint32_t p) { return Rgba{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255}; }
+
+}  // namespace
+
 void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, int height,
                const char* text) {
     Image& image = frame.image;
@@ -116,44 +164,37 @@ void draw_text(Frame& frame, const TextStyle& style, int x, int y, int width, in
     if (left < -kFarthestOffset || top < -kFarthestOffset || height > kFarthestOffset ||
         width > kFarthestOffset)
         return;
+    render_with_gdi(style, left, top, width, height, w, h, text, [&](const uint32_t* pixels) {
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                uint32_t p = pixels[size_t(py) * size_t(w) + size_t(px)];
+                if (see_through && (p & 0xFFFFFF) == 0) continue;
+                image.at(x0 + px, y0 + py) = opaque_pixel(p);
+            }
+    });
+}
 
-    std::lock_guard<std::mutex> hold(gdi().lock);
-    HDC dc = gdi().dc();
-    HFONT font = gdi().font(style, height);
-    if (dc == nullptr || font == nullptr) return;
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;  // rows top to bottom
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib == nullptr || bits == nullptr) {
-        if (dib != nullptr) DeleteObject(dib);
-        return;
+bool render_text(const TextStyle& style, int width, int height, const char* text,
+                 RenderedText* out) {
+    out->opaque = !text_background_is_see_through(style);
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxRenderedTextPixels) {
+        out->image = Image();
+        return false;
     }
-    uint32_t* pixels = static_cast<uint32_t*>(bits);
-    std::fill(pixels, pixels + size_t(w) * size_t(h), dib_pixel(style.background));
-
-    HGDIOBJ old_bitmap = SelectObject(dc, dib);
-    HGDIOBJ old_font = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, COLORREF(style.foreground & 0xFFFFFF));
-    std::wstring wide = western_text(text);
-    RECT box{LONG(left), LONG(top), LONG(left + width), LONG(top + height)};
-    DrawTextW(dc, wide.c_str(), int(wide.size()), &box, UINT(style.format));
-    GdiFlush();  // the DIB's bits are complete only once GDI has finished drawing
-    SelectObject(dc, old_font);
-    SelectObject(dc, old_bitmap);
-
-    for (int py = 0; py < h; ++py)
-        for (int px = 0; px < w; ++px) {
-            uint32_t p = pixels[size_t(py) * size_t(w) + size_t(px)];
-            if (see_through && (p & 0xFFFFFF) == 0) continue;
-            image.at(x0 + px, y0 + py) = Rgba{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255};
+    Image& image = out->image;
+    image.width = width;
+    image.height = height;
+    const Rgba background{uint8_t(style.background), uint8_t(style.background >> 8),
+                          uint8_t(style.background >> 16), 255};
+    image.pixels.assign(size_t(width) * size_t(height),
+                        out->opaque ? background : Rgba{0, 0, 0, 0});
+    if (text == nullptr || *text == '\0') return true;
+    // As in draw_text: over a see-through background every pixel but pure black covers fully.
+    render_with_gdi(style, 0, 0, width, height, width, height, text, [&](const uint32_t* pixels) {
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            const uint32_t p = pixels[i];
+            image.pixels[i] = !out->opaque && (p & 0xFFFFFF) == 0 ? Rgba{0, 0, 0, 0} : opaque_pixel(p);
         }
-    DeleteObject(dib);
+    });
+    return true;
 }

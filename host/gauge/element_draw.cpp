@@ -37,8 +37,8 @@ void InstalledGauge::extent(int* left, int* top, int* right, int* bottom) const 
         int64_t w = 0, h = 0;
         for (size_t i = 0; i < ie.images.size(); ++i) {
             if (!ie.present[i]) continue;
-            w = std::max<int64_t>(w, ie.images[i].width);
-            h = std::max<int64_t>(h, ie.images[i].height);
+            w = std::max<int64_t>(w, ie.images[i].image().width);
+            h = std::max<int64_t>(h, ie.images[i].image().height);
         }
         switch (e.kind) {
         case kElementNeedle:  // as the bitmap stands at angle 0, its pivot on the position
@@ -46,9 +46,11 @@ void InstalledGauge::extent(int* left, int* top, int* right, int* bottom) const 
             break;
         case kElementSprite:  // the window, or else the texture, at the position
             if (ie.present.size() > 1 && ie.present[1])
-                b.add(e.position.x, e.position.y, ie.images[1].width, ie.images[1].height);
+                b.add(e.position.x, e.position.y, ie.images[1].image().width,
+                      ie.images[1].image().height);
             else if (!ie.present.empty() && ie.present[0])
-                b.add(e.position.x, e.position.y, ie.images[0].width, ie.images[0].height);
+                b.add(e.position.x, e.position.y, ie.images[0].image().width,
+                      ie.images[0].image().height);
             break;
         case kElementString: {
             const StringElement& s = reinterpret_cast<const StringElement&>(e);
@@ -99,22 +101,32 @@ void InstalledGauge::draw_element(const Element& ie) {
     const ElementHeader& e = *ie.header;
     bool see_through = (e.image_flags & kImageTransparent) != 0;
     const ElementResult& r = ie.result;
+    // Images were prepared with the see-through flag at install; should a routine have changed
+    // it since, they are drawn as plain images with the flag as it is now.
+    auto blit = [&](const PreparedImage& image) {
+        if (image.see_through() == see_through)
+            draw_image(frame_, image, e.position.x, e.position.y);
+        else
+            draw_image(frame_, image.image(), e.position.x, e.position.y, see_through);
+    };
     switch (e.kind) {
     case kElementStatic:
-        if (ie.present[0]) draw_image(frame_, ie.images[0], e.position.x, e.position.y, see_through);
+        if (ie.present[0]) blit(ie.images[0]);
         break;
     case kElementNeedle:
-        if (ie.present[0] && is_finite(r.value))
-            draw_needle(frame_, ie.images[0], e.offset.x, e.offset.y, e.position.x, e.position.y,
-                        r.value, see_through);
+        if (!ie.present[0] || !is_finite(r.value)) break;
+        if (ie.images[0].see_through() == see_through)
+            draw_needle(frame_, ie.images[0], e.offset.x, e.offset.y, e.position.x, e.position.y, r.value);
+        else
+            draw_needle(frame_, ie.images[0].image(), e.offset.x, e.offset.y, e.position.x,
+                        e.position.y, r.value, see_through);
         break;
     case kElementIcon: {
         // The state is the routine's number, truncated; -1 (or anything outside the states)
         // shows nothing.
         if (!is_finite(r.value) || r.value < 0 || r.value >= double(ie.images.size())) break;
         size_t state = size_t(r.value);
-        if (ie.present[state])
-            draw_image(frame_, ie.images[state], e.position.x, e.position.y, see_through);
+        if (ie.present[state]) blit(ie.images[state]);
         break;
     }
     case kElementSprite: {
@@ -126,7 +138,11 @@ void InstalledGauge::draw_element(const Element& ie) {
         SpriteGeometry g{e.position.x, e.position.y, e.offset.x,   e.offset.y,
                          s.texture_point.x, s.texture_point.y, s.scale[0], s.scale[1],
                          shift_x, shift_y, turn};
-        draw_sprite(frame_, ie.images[0], ie.present[1] ? &ie.images[1] : nullptr, g, see_through);
+        const PreparedImage* window = ie.present[1] ? &ie.images[1] : nullptr;
+        if (ie.images[0].see_through() == see_through)
+            draw_sprite(frame_, ie.images[0], window, g);
+        else
+            draw_sprite(frame_, ie.images[0].image(), window ? &window->image() : nullptr, g, see_through);
         break;
     }
     case kElementString: {
@@ -145,4 +161,11 @@ void InstalledGauge::draw_element(const Element& ie) {
     default:
         break;
     }
+}
+
+const Image* InstalledGauge::element_image(const ElementHeader* element, size_t index) const {
+    auto it = index_.find(element);
+    if (it == index_.end()) return nullptr;
+    const Element& ie = elements_[it->second];
+    return index < ie.images.size() && ie.present[index] ? &ie.images[index].image() : nullptr;
 }

@@ -47,10 +47,12 @@ void InstalledGauge::install_elements() {
         Element& ie = elements_.emplace_back();
         ie.header = &e;
         std::vector<std::string> problems;
+        // Bitmaps are prepared for drawing with the element's see-through flag as it is now.
+        const bool see_through = (e.image_flags & kImageTransparent) != 0;
         for (const BitmapUse& use : element_bitmaps(e, &problems)) {
             Image image;
             bool found = load_bitmap(use.id, use.what, use.required, &image);
-            ie.images.push_back(std::move(image));
+            ie.images.emplace_back(std::move(image), see_through);
             ie.present.push_back(found);
         }
         for (const std::string& p : problems) error(p);
@@ -61,7 +63,7 @@ void InstalledGauge::install_elements() {
             s.text = ie.text.get();
         }
         if (!ie.images.empty() && ie.present[0])
-            e.installed_size = {ie.images[0].width, ie.images[0].height};
+            e.installed_size = {ie.images[0].image().width, ie.images[0].image().height};
     }
     for (size_t i = 0; i < elements_.size(); ++i) index_.emplace(elements_[i].header, i);
     elements_installed_ = true;

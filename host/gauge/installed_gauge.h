@@ -82,6 +82,9 @@ public:
     // The last frame drawn, in root-image coordinates (its origin may be negative: the knob of a
     // display lies above and beside its screen); null before the first draw.
     const Frame* frame() const { return has_frame_ ? &frame_ : nullptr; }
+    // An installed bitmap of an element (its index as element_bitmaps lists them); null when
+    // the element has none such or it was not found. For benchmarks and tests.
+    const Image* element_image(const ElementHeader* element, size_t index) const;
     // The panel rectangle the gauge draws into: every installed image, string box and click box.
     void extent(int* left, int* top, int* right, int* bottom) const;
 
@@ -90,7 +93,7 @@ public:
 private:
     struct Element {
         ElementHeader* header = nullptr;
-        std::vector<Image> images;    // static, needle: 1; icon: one per state; sprite: texture, window
+        std::vector<PreparedImage> images;  // static, needle: 1; icon: one per state; sprite: texture, window
         std::vector<bool> present;    // whether images[i] was found
         std::unique_ptr<char[]> text; // string: length + 1 bytes
         size_t text_size = 0;

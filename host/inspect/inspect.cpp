@@ -368,8 +368,8 @@ int inspect_panel(const std::string& path, bool json, std::ostream& out, std::os
         ModuleCheck check = check_module(*module);
         std::string name = check.gauge != nullptr ? bounded_name(check.gauge->name) : std::string();
         if (check.gauge != nullptr && name != g.name) {
-            err << path << ":" << g.line << ": gauge name '" << g.name << "' does not match the gauge of "
-                << g.module << ", '" << name << "'\n";
+            err << path << ":" << g.line << ": gauge name \"" << g.name << "\" does not match the gauge of "
+                << g.module << ", \"" << name << "\"\n";
             status = 1;
         }
     }

@@ -1,8 +1,8 @@
 #include "host/panel/panel_file.h"
 
+#include "host/common/checked_toml.h"
 #include "host/common/file_read.h"
 #include "host/common/program_dir.h"
-#include "host/common/toml_fields.h"
 
 #include <filesystem>
 #include <set>
@@ -35,6 +35,130 @@ std::string find_in(const std::vector<std::string>& dirs, const std::string& fil
     return {};
 }
 
+class PanelReader {
+public:
+    PanelReader(const std::string& path, const std::vector<std::string>& module_dirs,
+                const std::vector<std::string>& picture_dirs, Problems& problems)
+        : folder_(folder_of(path)), problems_(problems) {
+        modules_from_.push_back(folder_);
+        modules_from_.insert(modules_from_.end(), module_dirs.begin(), module_dirs.end());
+        pictures_from_.push_back(folder_);
+        pictures_from_.insert(pictures_from_.end(), picture_dirs.begin(), picture_dirs.end());
+    }
+
+    void read(const Toml& root, PanelSpec* spec) {
+        if (!root.is_table()) return;
+        Table top(root, "", problems_);
+        if (const Toml* v = top.get("title")) top.string(*v, "title", &spec->title);
+        int64_t a, b;
+        if (const Toml* v = top.get("fps"))
+            if (top.integer(*v, "fps", 1, 1000, &a)) spec->fps = int(a);
+        if (const Toml* v = top.get("size"))
+            if (top.pair(*v, "size", "[width, height] in pixels", 1, kMaxSide, &a, &b)) spec->width = int(a), spec->height = int(b);
+        if (const Toml* v = top.get("backdrop")) colour(top, *v, "backdrop", &spec->backdrop);
+        const Toml* windows = top.get("window");
+        const Toml* gauges = top.get("gauge");
+        top.report_unknown_keys();
+        each_table(windows, "window", problems_, [&](const Toml& w) { read_window(w, spec); });
+        if (spec->windows.empty() && windows == nullptr) problems_.add(top.line(), "the panel has no [[window]]");
+        each_table(gauges, "gauge", problems_, [&](const Toml& g) { read_gauge(g, spec); });
+    }
+
+private:
+    void colour(Table& t, const Toml& v, std::string_view key, Rgba* out) {
+        std::string text;
+        if (t.string(v, key, &text) && !parse_colour(text, out))
+            problems_.add(v, t.path(key) + " " + in_quotes(text) + " is not a colour \"#rrggbb\"");
+    }
+
+    void read_window(const Toml& w, PanelSpec* spec) {
+        Table t(w, "window", problems_);
+        PanelWindowSpec win;
+        win.line = t.line();
+        int64_t a, b;
+        if (const Toml* v = t.need("id", "the panel window's number")) {
+            if (t.integer(*v, "id", INT32_MIN, INT32_MAX, &a)) {
+                win.id = int32_t(a);
+                if (!ids_.insert(win.id).second) problems_.add(*v, "window " + std::to_string(win.id) + " is given twice");
+            }
+        }
+        if (const Toml* v = t.get("title")) t.string(*v, "title", &win.title);
+        if (const Toml* v = t.need("position", "[x, y] on the screen"))
+            if (t.pair(*v, "position", "[x, y] in pixels", -kMaxCoordinate, kMaxCoordinate, &a, &b)) win.x = int(a), win.y = int(b);
+        if (const Toml* v = t.need("size", "[width, height] in pixels"))
+            if (t.pair(*v, "size", "[width, height] in pixels", 1, kMaxSide, &a, &b)) win.width = int(a), win.height = int(b);
+        if (const Toml* v = t.get("shown")) t.boolean(*v, "shown", &win.shown);
+        if (const Toml* v = t.get("background")) background(t, *v, &win);
+        t.report_unknown_keys();
+        spec->windows.push_back(win);
+    }
+
+    void background(Table& t, const Toml& v, PanelWindowSpec* win) {
+        std::string text;
+        if (!t.string(v, "background", &text)) return;
+        if (!text.empty() && text[0] == '#') {
+            colour(t, v, "background", &win->colour);
+            return;
+        }
+        std::string looked, reason;
+        win->picture_line = line_of(v);
+        win->picture_name = text;
+        win->picture = has_folder(text) ? folder_ + "/" + text : find_in(pictures_from_, text, &looked);
+        if (win->picture.empty())
+            problems_.add(v, "background picture " + in_quotes(text) + " not found (looked in " + looked + ")");
+        else if (!is_regular_file(win->picture, &reason))
+            problems_.add(v, "background picture " + in_quotes(text) + ": " + reason);
+    }
+
+    void read_gauge(const Toml& g, PanelSpec* spec) {
+        Table t(g, "gauge", problems_);
+        PanelGaugeSpec gauge;
+        gauge.line = t.line();
+        int64_t a, b;
+        const Toml* module = t.need("module", "its file, without suffix");
+        if (module != nullptr) {
+            gauge.line = line_of(*module);
+            if (t.string(*module, "module", &gauge.module)) find_module(*module, &gauge);
+        }
+        if (const Toml* v = t.need("name", "the gauge header's name")) t.string(*v, "name", &gauge.name);
+        if (const Toml* v = t.need("window", "the id of its window")) {
+            if (t.integer(*v, "window", INT32_MIN, INT32_MAX, &a)) {
+                gauge.window = int32_t(a);
+                if (ids_.count(gauge.window) == 0)
+                    problems_.add(*v, "window " + std::to_string(gauge.window) + " does not exist in this panel");
+            }
+        }
+        if (const Toml* v = t.need("position", "[x, y] in its window"))
+            if (t.pair(*v, "position", "[x, y] in pixels", -kMaxCoordinate, kMaxCoordinate, &a, &b)) gauge.x = int(a), gauge.y = int(b);
+        if (const Toml* v = t.get("size"))
+            if (t.pair(*v, "size", "[width, height] in pixels", 1, kMaxSide, &a, &b)) gauge.width = int(a), gauge.height = int(b);
+        t.report_unknown_keys();
+        spec->gauges.push_back(gauge);
+    }
+
+    void find_module(const Toml& v, PanelGaugeSpec* gauge) {
+        std::string looked, reason;
+        if (has_folder(gauge->module)) gauge->module_path = folder_ + "/" + gauge->module;
+        else if (ends_with(gauge->module, module_suffix())) gauge->module_path = find_in(modules_from_, gauge->module, &looked);
+        else gauge->module_path = find_in(modules_from_, gauge->module + module_suffix(), &looked);
+        if (gauge->module_path.empty()) {
+            problems_.add(v, "module " + in_quotes(gauge->module) + " not found (looked in " + looked + ")");
+        } else if (!is_regular_file(gauge->module_path, &reason)) {
+            problems_.add(v, "module " + in_quotes(gauge->module) + ": " + reason);
+        } else {
+            std::error_code ignored;
+            if (!modules_.insert(std::filesystem::weakly_canonical(gauge->module_path, ignored).string()).second)
+                problems_.add(v, "module " + in_quotes(gauge->module) + " is listed twice: a module holds one gauge");
+        }
+    }
+
+    std::string folder_;
+    std::vector<std::string> modules_from_, pictures_from_;
+    std::set<int32_t> ids_;
+    std::set<std::string> modules_;
+    Problems& problems_;
+};
+
 }  // namespace
 
 bool is_panel_file(const std::string& path) { return ends_with(path, ".toml"); }
@@ -54,103 +178,17 @@ bool parse_colour(const std::string& text, Rgba* out) {
 
 bool read_panel_file(const std::string& path, const std::vector<std::string>& module_dirs,
                      const std::vector<std::string>& picture_dirs, PanelSpec* out, std::string* error) {
-    try {
-        TomlFields t(path);
-        const toml::value& root = t.root();
-        t.only_keys(root, {"title", "fps", "size", "backdrop", "window", "gauge"}, "the panel");
-        PanelSpec spec;
-        spec.path = path;
-        const std::string folder = folder_of(path);
-        if (t.has(root, "title")) spec.title = t.text(root.at("title"), "title");
-        if (t.has(root, "fps")) spec.fps = int(t.integer(root.at("fps"), "fps", 1, 1000));
-        if (t.has(root, "size")) {
-            int64_t w, h;
-            t.pair(root.at("size"), "size", 1, kMaxSide, &w, &h);
-            spec.width = int(w), spec.height = int(h);
-        }
-        if (t.has(root, "backdrop")) {
-            const toml::value& v = root.at("backdrop");
-            if (!parse_colour(t.text(v, "backdrop"), &spec.backdrop))
-                t.fail(v, "backdrop must be a colour \"#rrggbb\"");
-        }
-
-        std::vector<std::string> pictures_from{folder};
-        pictures_from.insert(pictures_from.end(), picture_dirs.begin(), picture_dirs.end());
-        std::set<int32_t> ids;
-        for (const toml::value& w : t.tables(root, "window")) {
-            t.only_keys(w, {"id", "title", "position", "size", "background", "shown"}, "a window");
-            PanelWindowSpec win;
-            win.line = t.line_of(w.at("id"));
-            win.id = int32_t(t.integer(t.at(w, "id"), "id", INT32_MIN, INT32_MAX));
-            if (!ids.insert(win.id).second) t.fail(w.at("id"), "window " + std::to_string(win.id) + " is given twice");
-            if (t.has(w, "title")) win.title = t.text(w.at("title"), "title");
-            int64_t a, b;
-            t.pair(t.at(w, "position"), "position", -kMaxCoordinate, kMaxCoordinate, &a, &b);
-            win.x = int(a), win.y = int(b);
-            t.pair(t.at(w, "size"), "size", 1, kMaxSide, &a, &b);
-            win.width = int(a), win.height = int(b);
-            if (t.has(w, "shown")) win.shown = t.boolean(w.at("shown"), "shown");
-            if (t.has(w, "background")) {
-                const toml::value& v = w.at("background");
-                std::string text = t.text(v, "background");
-                if (!text.empty() && text[0] == '#') {
-                    if (!parse_colour(text, &win.colour)) t.fail(v, "background '" + text + "' is not a colour \"#rrggbb\"");
-                } else {
-                    std::string looked;
-                    win.picture_line = t.line_of(v);
-                    win.picture_name = text;
-                    win.picture = has_folder(text) ? folder + "/" + text : find_in(pictures_from, text, &looked);
-                    std::string reason;
-                    if (win.picture.empty())
-                        t.fail(v, "background picture '" + text + "' not found (looked in " + looked + ")");
-                    if (!is_regular_file(win.picture, &reason))
-                        t.fail(v, "background picture '" + text + "': " + reason);
-                }
-            }
-            spec.windows.push_back(win);
-        }
-
-        std::vector<std::string> modules_from{folder};
-        modules_from.insert(modules_from.end(), module_dirs.begin(), module_dirs.end());
-        std::set<std::string> modules;
-        for (const toml::value& g : t.tables(root, "gauge")) {
-            t.only_keys(g, {"module", "name", "window", "position", "size"}, "a gauge");
-            PanelGaugeSpec gauge;
-            const toml::value& module = t.at(g, "module");
-            gauge.line = t.line_of(module);
-            gauge.module = t.text(module, "module");
-            gauge.name = t.text(t.at(g, "name"), "name");
-            const toml::value& window = t.at(g, "window");
-            gauge.window = int32_t(t.integer(window, "window", INT32_MIN, INT32_MAX));
-            if (ids.count(gauge.window) == 0)
-                t.fail(window, "window " + std::to_string(gauge.window) + " does not exist in this panel");
-            int64_t a, b;
-            t.pair(t.at(g, "position"), "position", -kMaxCoordinate, kMaxCoordinate, &a, &b);
-            gauge.x = int(a), gauge.y = int(b);
-            if (t.has(g, "size")) {
-                t.pair(g.at("size"), "size", 1, kMaxSide, &a, &b);
-                gauge.width = int(a), gauge.height = int(b);
-            }
-            std::string looked;
-            if (has_folder(gauge.module) || ends_with(gauge.module, module_suffix()))
-                gauge.module_path = has_folder(gauge.module) ? folder + "/" + gauge.module : find_in(modules_from, gauge.module, &looked);
-            else
-                gauge.module_path = find_in(modules_from, gauge.module + module_suffix(), &looked);
-            std::string reason;
-            if (gauge.module_path.empty())
-                t.fail(module, "module '" + gauge.module + "' not found (looked in " + looked + ")");
-            if (!is_regular_file(gauge.module_path, &reason))
-                t.fail(module, "module '" + gauge.module + "': " + reason);
-            std::error_code ignored;
-            if (!modules.insert(std::filesystem::weakly_canonical(gauge.module_path, ignored).string()).second)
-                t.fail(module, "module '" + gauge.module + "' is listed twice: a module holds one gauge");
-            spec.gauges.push_back(gauge);
-        }
-        if (spec.windows.empty()) t.fail_line(1, "the panel has no [[window]]");
-        *out = std::move(spec);
-        return true;
-    } catch (const ConfigError& e) {
-        *error = e.what();
+    Problems problems;
+    PanelSpec spec;
+    spec.path = path;
+    if (std::optional<Toml> root = read_toml_file(path, problems))
+        PanelReader(path, module_dirs, picture_dirs, problems).read(*root, &spec);
+    std::vector<std::string> messages = problems.messages(path);
+    if (!messages.empty()) {
+        error->clear();
+        for (const std::string& m : messages) *error += (error->empty() ? "" : "\n") + m;
         return false;
     }
+    *out = std::move(spec);
+    return true;
 }

@@ -126,8 +126,8 @@ std::unique_ptr<Session> Session::open(const std::string& path, const SessionOpt
                 Image picture;
                 if (!read_small_file(w.picture, kMaxPictureFileBytes, &bytes, &reason) ||
                     !decode_png(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &picture, &reason)) {
-                    *error = path + ":" + std::to_string(w.picture_line) + ": background picture '" +
-                             w.picture_name + "': " + reason;
+                    *error = path + ":" + std::to_string(w.picture_line) + ": background picture \"" +
+                             w.picture_name + "\": " + reason;
                     return nullptr;
                 }
                 window.background = scaled_image(picture, w.width, w.height);
@@ -143,8 +143,8 @@ std::unique_ptr<Session> Session::open(const std::string& path, const SessionOpt
                 return nullptr;
             }
             if (gauge->gauge_name() != g.name) {
-                *error = where + "gauge name '" + g.name + "' does not match the gauge of " +
-                         gauge->file_name() + ", '" + gauge->gauge_name() + "'";
+                *error = where + "gauge name \"" + g.name + "\" does not match the gauge of " +
+                         gauge->file_name() + ", \"" + gauge->gauge_name() + "\"";
                 // The module was initialised: it is de-initialised with the others.
                 Impl::PanelGauge refused;
                 refused.gauge = std::move(gauge);

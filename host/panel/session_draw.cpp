@@ -31,7 +31,7 @@ void Session::Impl::compose() {
     fill_rect(canvas, {0, 0, width, height}, spec.backdrop);
     for (const PanelWindow* window : windows.stacked()) {
         if (window->background.width > 0)
-            compose_image(canvas, window->background, window->rect.x, window->rect.y, 1, 1, window->rect);
+            compose_image(canvas, window->background, window->rect.x, window->rect.y, 1, 1, window->rect, scratch);
         else
             fill_rect(canvas, window->rect, window->colour);
         for (const PanelGauge& g : gauges) {
@@ -39,7 +39,7 @@ void Session::Impl::compose() {
             if (g.window != window->id || frame == nullptr || !g.gauge->installed()) continue;
             const double sx = g.scale_x(), sy = g.scale_y();
             compose_image(canvas, frame->image, g.x + frame->origin_x * sx, g.y + frame->origin_y * sy, sx, sy,
-                          window->rect);
+                          window->rect, scratch);
         }
     }
     has_canvas = true;

@@ -67,6 +67,7 @@ struct Session::Impl {
     bool time_base_running = false;
     FrameSource* source = nullptr;
     Frame canvas;
+    ComposeScratch scratch;
     bool has_canvas = false;
     const Frame* last_frame = nullptr;
     InstalledGauge* current = nullptr;  // the gauge whose code the host is running

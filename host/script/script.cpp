@@ -1,6 +1,7 @@
 #include "host/script/script.h"
 
 #include "host/common/json_format.h"
+#include "host/common/western_text.h"
 #include "host/common/number_parse.h"
 #include "host/gauge/installed_gauge.h"
 
@@ -143,7 +144,7 @@ bool ScriptRunner::set_token(std::string_view cmd, std::string_view rest, std::s
         if (token_word.empty()) return usage_error(cmd, error);
         if (!parse_token(token_word, &token)) return bad_number("token", token_word, error);
         std::string text;
-        if (!utf8_to_cp1252(rest, &text, error)) return false;
+        if (!utf8_to_western(rest, &text, error)) return false;
         return session_.set_text(token, text, error) || kind_hint(token, error);
     }
     std::vector<std::string_view> args = words(rest);

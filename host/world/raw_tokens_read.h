@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/world/checked_toml.h"
+#include "host/common/checked_toml.h"
 #include "host/world/world.h"
 
 // Appends the values of a tokens table to *out. `path` names the key in messages

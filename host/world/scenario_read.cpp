@@ -9,11 +9,23 @@
 #include <map>
 #include <sstream>
 
-#include "host/world/checked_toml.h"
+#include "host/common/checked_toml.h"
 #include "host/world/raw_tokens_read.h"
 #include "host/world/scenario.h"
 
 namespace {
+
+constexpr Range kLatitude{-90, 90, "degrees"};
+constexpr Range kLongitude{-180, 180, "degrees"};
+
+// [latitude, longitude] in degrees.
+bool read_position(Table& t, const Toml& v, std::string_view key, GeoPoint* out) {
+    if (!v.is_array() || v.as_array().size() != 2)
+        return t.wrong_type(v, key, "[latitude, longitude] in degrees");
+    const auto& a = v.as_array();
+    bool ok = t.number(a[0], std::string(key) + " latitude", kLatitude, &out->lat_deg);
+    return t.number(a[1], std::string(key) + " longitude", kLongitude, &out->lon_deg) && ok;
+}
 
 constexpr size_t kMaxIdentLength = 4;  // what the display's four-character fields show whole
 
@@ -107,7 +119,7 @@ private:
     void read_aircraft(const Toml& value, AircraftState* a) {
         Table t(value, "aircraft", problems_);
         if (const Toml* v = t.need("position", "[latitude, longitude]"))
-            t.position(*v, "position", &a->position);
+            read_position(t, *v, "position", &a->position);
         if (const Toml* v = t.need("altitude", "feet"))
             t.number(*v, "altitude", kAltitude, &a->altitude_ft);
         if (const Toml* v = t.need("heading", "degrees"))
@@ -130,27 +142,8 @@ private:
         t.report_unknown_keys();
     }
 
-    // Each element of an array of tables, or a problem when the key holds something else.
-    template <typename F>
-    void each_table(const Toml* v, std::string_view key, F&& read_one) {
-        if (v == nullptr) return;
-        if (!v->is_array()) {
-            problems_.add(*v, std::string(key) + " must be written as [[" + std::string(key) +
-                                  "]] tables, not " + type_name(*v));
-            return;
-        }
-        for (const Toml& e : v->as_array()) {
-            if (!e.is_table()) {
-                problems_.add(e, std::string(key) + " must be written as [[" + std::string(key) +
-                                     "]] tables, not " + type_name(e));
-                continue;
-            }
-            read_one(e);
-        }
-    }
-
     void read_stations(const Toml* value, Scenario* s) {
-        each_table(value, "station", [&](const Toml& e) {
+        each_table(value, "station", problems_, [&](const Toml& e) {
             Table t(e, "station", problems_);
             Station st;
             bool ok = true;
@@ -183,7 +176,7 @@ private:
                 ok = false;
             }
             if (const Toml* v = t.need("position", "[latitude, longitude]"))
-                t.position(*v, "position", &st.position);
+                read_position(t, *v, "position", &st.position);
             if (const Toml* v = t.need("range", "nautical miles"))
                 t.number(*v, "range", kStationRange, &st.range_nm);
             t.report_unknown_keys();
@@ -234,7 +227,7 @@ private:
     void read_events(const Toml* value, Scenario* s) {
         double previous_at = 0;
         int previous_line = 0;
-        each_table(value, "event", [&](const Toml& e) {
+        each_table(value, "event", problems_, [&](const Toml& e) {
             Table t(e, "event", problems_);
             ScenarioEvent ev;
             ev.line = t.line();
@@ -357,10 +350,10 @@ private:
 
 }  // namespace
 
-std::optional<Scenario> parse_scenario(std::string_view text, const std::string& path,
-                                       std::vector<std::string>* problems) {
-    Problems found;
-    std::optional<Toml> root = parse_toml(text, path, found);
+namespace {
+
+std::optional<Scenario> read_scenario(const std::optional<Toml>& root, const std::string& path,
+                                      Problems& found, std::vector<std::string>* problems) {
     Scenario s;
     if (root) ScenarioReader(path, found).read(*root, &s);
     *problems = found.messages(path);
@@ -368,13 +361,17 @@ std::optional<Scenario> parse_scenario(std::string_view text, const std::string&
     return s;
 }
 
+}  // namespace
+
+std::optional<Scenario> parse_scenario(std::string_view text, const std::string& path,
+                                       std::vector<std::string>* problems) {
+    Problems found;
+    std::optional<Toml> root = parse_toml(text, path, found);
+    return read_scenario(root, path, found, problems);
+}
+
 std::optional<Scenario> load_scenario(const std::string& path, std::vector<std::string>* problems) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *problems = {path + ": cannot read: " + std::strerror(errno)};
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_scenario(text.str(), path, problems);
+    Problems found;
+    std::optional<Toml> root = read_toml_file(path, found);
+    return read_scenario(root, path, found, problems);
 }

@@ -55,21 +55,21 @@ TEST(PanelFile, BadPanelsNameFileLineAndProblem) {
     const std::string window = kWindow, lamp = kLamp;
     const Case cases[] = {
         {"syntax", "title = \n", "1: missing value after key-value separator '='"},
-        {"unknown_key", window + "colour = 3\n", "5: unknown key 'colour' in a window"},
+        {"unknown_key", window + "colour = 3\n", "5: unknown key window.colour"},
         {"no_window", "title = \"x\"\n", "1: the panel has no [[window]]"},
         {"negative_size", "[[window]]\nid = 0\nposition = [0, 0]\nsize = [-5, 10]\n",
-         "4: size -5 is out of range 1 to 8192"},
+         "4: window.size -5 is out of range: 1 to 8192"},
         {"size_type", "[[window]]\nid = 0\nposition = [0, 0]\nsize = \"big\"\n",
-         "4: size must be an array of two whole numbers"},
+         "4: window.size must be [width, height] in pixels, not a string"},
         {"twice_id", window + window, "6: window 0 is given twice"},
         {"missing_window", window + "[[gauge]]\nmodule = \"lampkey\"\nname = \"x\"\nwindow = 7\nposition = [0, 0]\n",
          "8: window 7 does not exist in this panel"},
         {"missing_module", window + "[[gauge]]\nmodule = \"nosuch\"\nname = \"x\"\nwindow = 0\nposition = [0, 0]\n",
-         "6: module 'nosuch' not found"},
-        {"module_twice", window + lamp + lamp, "11: module 'lampkey' is listed twice: a module holds one gauge"},
-        {"bad_colour", window + "background = \"#12345\"\n", "5: background '#12345' is not a colour \"#rrggbb\""},
-        {"missing_picture", window + "background = \"nowhere.png\"\n", "5: background picture 'nowhere.png' not found"},
-        {"fps", "fps = 0\n" + window, "1: fps 0 is out of range 1 to 1000"},
+         "6: module \"nosuch\" not found"},
+        {"module_twice", window + lamp + lamp, "11: module \"lampkey\" is listed twice: a module holds one gauge"},
+        {"bad_colour", window + "background = \"#12345\"\n", "5: window.background \"#12345\" is not a colour \"#rrggbb\""},
+        {"missing_picture", window + "background = \"nowhere.png\"\n", "5: background picture \"nowhere.png\" not found"},
+        {"fps", "fps = 0\n" + window, "1: fps 0 is out of range: 1 to 1000"},
     };
     for (const Case& c : cases) {
         std::string path = write_panel(std::string("bad_") + c.name + ".toml", c.text);
@@ -82,13 +82,13 @@ TEST(PanelFile, ProblemsFoundOnLoadingNameTheGaugesLine) {
     // A gauge name that is not the module's.
     std::string path = write_panel("wrong_name.toml", std::string(kWindow) +
                                    "[[gauge]]\nmodule = \"lampkey\"\nname = \"Navexa\"\nwindow = 0\nposition = [0, 0]\n");
-    EXPECT_EQ(open_error(path), path + ":6: gauge name 'Navexa' does not match the gauge of lampkey.so, "
-                                       "'Panel.toggle.32'");
+    EXPECT_EQ(open_error(path), path + ":6: gauge name \"Navexa\" does not match the gauge of lampkey.so, "
+                                       "\"Panel.toggle.32\"");
     // A background that is no picture, and one that is a folder.
     std::ofstream(scratch("broken.png")) << "\x89PNG\r\n\x1a\nnot really";
     path = write_panel("broken_picture.toml", std::string(kWindow) + "background = \"broken.png\"\n");
     std::string error = open_error(path);
-    EXPECT_EQ(error.rfind(path + ":5: background picture 'broken.png': not a PNG picture", 0), 0u) << error;
+    EXPECT_EQ(error.rfind(path + ":5: background picture \"broken.png\": not a PNG picture", 0), 0u) << error;
     EXPECT_NE(error.find("PNG"), std::string::npos) << error;
     std::filesystem::create_directories(scratch("folder.png"));
     path = write_panel("folder_picture.toml", std::string(kWindow) + "background = \"folder.png\"\n");

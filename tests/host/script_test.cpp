@@ -114,8 +114,9 @@ TEST_F(Scripts, BadLinesStopTheScriptWithTheirLineNumber) {
         {"kill\nkill\n", "t.script:2: the gauge is not installed\n"},
         {"kill\nupdate\n", "t.script:2: 'update' needs the gauge installed (it was killed)\n"},
         {too_long.c_str(), "t.script:1: text of 256 bytes is longer than 255\n"},
-        {"sets 0x17 \xE2\x98\x83\n", "t.script:1: text has a character (U+2603) that the Windows Western code page lacks\n"},
-        {"sets 0x17 \xC3\n", "t.script:1: text is not valid UTF-8\n"},
+        {"sets 0x17 \xE2\x98\x83\n", "t.script:1: character \xE2\x98\x83 (U+2603) has no byte in the Windows Western code page\n"},
+        {"sets 0x17 \xC3\n", "t.script:1: not well-formed UTF-8 at byte 0\n"},
+        {"sets 0x17 a\x01\n", "t.script:1: control character U+0001\n"},
         // Tokens the host knows as texts or integers refuse the other kinds.
         {"set 0x2f 5\n", "t.script:1: token 0x2F (vor1_ident) holds a text: use sets\n"},
         {"seti 0x13 5\n", "t.script:1: token 0x13 (adf_ident) holds a text: use sets\n"},

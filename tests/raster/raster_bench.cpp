@@ -1,4 +1,5 @@
-// Needle and sprite drawing at the display's sizes. Built with the tests, not run by them.
+// Needle and sprite drawing at the display's sizes, from prepared images as the host keeps them.
+// Built with the tests, not run by them; the whole frame is measured by bench/frame_bench.
 #include "host/draw/raster.h"
 
 #include <benchmark/benchmark.h>
@@ -45,30 +46,30 @@ Frame display_frame() {
 
 // Argument: the angle in degrees (0 takes the exact copy path).
 void BM_HeadingLabel(benchmark::State& state) {
-    const Image label = needle_bitmap(15, 18);
+    const PreparedImage label(needle_bitmap(15, 18), true);
     Frame frame = display_frame();
     for (auto _ : state) {
-        draw_needle(frame, label, 8, 148, 94, 175, double(state.range(0)), true);
+        draw_needle(frame, label, 8, 148, 94, 175, double(state.range(0)));
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_HeadingLabel)->Arg(0)->Arg(21);
 
 void BM_CoursePointer(benchmark::State& state) {
-    const Image pointer = needle_bitmap(26, 125);
+    const PreparedImage pointer(needle_bitmap(26, 125), true);
     Frame frame = display_frame();
     for (auto _ : state) {
-        draw_needle(frame, pointer, 12, 62, 92, 99, double(state.range(0)), true);
+        draw_needle(frame, pointer, 12, 62, 92, 99, double(state.range(0)));
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_CoursePointer)->Arg(0)->Arg(90)->Arg(33);
 
 void BM_CompassRose(benchmark::State& state) {
-    const Image rose = ring_bitmap(161, 63);
+    const PreparedImage rose(ring_bitmap(161, 63), true);
     Frame frame = display_frame();
     for (auto _ : state) {
-        draw_needle(frame, rose, 80, 80, 92, 99, double(state.range(0)), true);
+        draw_needle(frame, rose, 80, 80, 92, 99, double(state.range(0)));
         benchmark::ClobberMemory();
     }
 }
@@ -78,12 +79,12 @@ void BM_DeviationSprite(benchmark::State& state) {
     Image texture(256, 256, kBlack);
     for (int y = 110; y <= 146; ++y)
         for (int x = 118; x <= 137; ++x) texture.at(x, y) = {0, 255, 255, 255};
-    const Image window = disc_window();
+    const PreparedImage prepared(texture, true), window(disc_window(), false);
     Frame frame = display_frame();
     const SpriteGeometry g{31, 38, 94, 99, 128, 128, 1.0f, 1.0f, -16.25, 0.0,
                            -double(state.range(0))};
     for (auto _ : state) {
-        draw_sprite(frame, texture, &window, g, true);
+        draw_sprite(frame, prepared, &window, g);
         benchmark::ClobberMemory();
     }
 }

@@ -211,3 +211,56 @@ TEST(Text, MissingFontFileFallsBackWithOneMessage) {
         set_font_files(role, {});
     EXPECT_EQ(font_file_for("Arial", 400), sans);
 }
+
+TEST(RenderedText, DrawsWhatDrawTextDraws) {
+    // One RenderedText is rendered into again and again, as a caller keeping it does: boxes of
+    // other sizes must not leave stale pixels. Frames over a patterned ground (partly
+    // transparent) show what a see-through box lets through and where a box is cut by the frame.
+    struct Case {
+        const char* face;
+        uint32_t background;
+        uint32_t format;
+        Box box;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Small Fonts", 0x000000, 0x25, {9, 6, 36, 8}, "GS450"},
+        {"Small Fonts", 0x080808, 0x25, {46, 6, 39, 8}, "TAS100"},
+        {"Arial", 0x080808, 0x25, {9, 6, 33, 8}, "270\xB0/ 25"},
+        {"Arial", 0x000000, 0x22, {3, 2, 60, 8}, "12.3 NM"},
+        {"Arial", 0x000000, 0x25, {4, 3, 70, 24}, "GS450 TAS"},  // smoothed over what lies beneath
+        {"Arial", 0x102030, 0x25, {4, 3, 70, 24}, "GS450 TAS"},  // smoothed over its background
+        {"Small Fonts", 0x000000, 0x0, {5, 4, 30, 30}, "A\nBC\nDEF"},
+        {"Arial", 0x000000, 0x25, {-6, -3, 30, 8}, "1000.5 NM"},   // cut at the top-left corner
+        {"Small Fonts", 0x080808, 0x25, {60, 25, 30, 8}, "88:88"}, // cut at the bottom-right
+        {"Arial", 0x080808, 0x25, {10, 10, 20, 8}, ""},
+    };
+    RenderedText rendered;
+    for (const Case& c : cases) {
+        Frame ground = make_frame(80, 30, 0, 0, kSentinel);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 80; ++x)
+                if ((x + y) % 3 == 0) ground.image.at(x, y) = {40, 90, 160, 0};
+        Frame expected = ground, actual = ground;
+        const TextStyle s = style(c.face, 0x00FFFF, c.background, c.format);
+        draw_text(expected, s, c.box.x, c.box.y, c.box.w, c.box.h, c.text);
+        ASSERT_TRUE(render_text(s, c.box.w, c.box.h, c.text, &rendered));
+        draw_rendered_text(actual, rendered, c.box.x, c.box.y);
+        EXPECT_TRUE(same_image(std::string("rendered_text_") + c.face + "_" + std::to_string(c.box.h),
+                               actual.image, expected.image))
+            << c.face << " '" << c.text << "' background " << c.background;
+    }
+}
+
+TEST(RenderedText, BoxesTooLargeOrEmptyAreRefused) {
+    // draw_text clips such boxes to the frame; an image of one would be all the memory there is.
+    RenderedText rendered;
+    ASSERT_TRUE(render_text(style("Arial"), 20, 8, "12", &rendered));
+    for (Box b : {Box{0, 0, 1 << 16, 1 << 16}, Box{0, 0, 0, 8}, Box{0, 0, 20, -1}}) {
+        EXPECT_FALSE(render_text(style("Arial"), b.w, b.h, "12", &rendered)) << b.w << " x " << b.h;
+        EXPECT_TRUE(rendered.image.pixels.empty());
+        Frame frame = make_frame(30, 10, 0, 0, kSentinel);
+        draw_rendered_text(frame, rendered, 0, 0);  // draws nothing
+        EXPECT_EQ(measure_ink(frame, kSentinel).count, 0);
+    }
+}

@@ -392,4 +392,31 @@ TEST(Win32DirectSoundStandIn, RefusesWhatItDoesNotOfferAndSurvivesItsDeviceClosi
     EXPECT_EQ(softsound_buffer_count(), before);
 }
 
+TEST(Win32TextDrawing, RenderedTextDrawsWhatDrawTextDraws) {
+    // One RenderedText rendered into again for each box, as a caller keeping it does; the
+    // frame's ground is patterned so that a see-through box shows what it lets through.
+    struct Case {
+        const char* face;
+        uint32_t background;
+        int x, y, w, h;
+        const char* text;
+    };
+    const Case cases[] = {{"Small Fonts", 0x000000, 9, 6, 36, 8, "GS450"},
+                          {"Arial", 0x080808, 3, 2, 39, 8, "TAS100"},
+                          {"Arial", 0x000000, 4, 3, 50, 20, "HSI"},
+                          {"Small Fonts", 0x080808, -6, -3, 30, 8, "88:88"}};
+    RenderedText rendered;
+    for (const Case& c : cases) {
+        Frame ground{Image(60, 30, kPaper), 0, 0};
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; x += 3) ground.image.at(x, y) = {40, 90, 160, 255};
+        Frame expected = ground, actual = ground;
+        const TextStyle s = style(c.face, 0x00FFFF, c.background, 0x25);
+        draw_text(expected, s, c.x, c.y, c.w, c.h, c.text);
+        ASSERT_TRUE(render_text(s, c.w, c.h, c.text, &rendered));
+        draw_rendered_text(actual, rendered, c.x, c.y);
+        EXPECT_TRUE(actual.image.pixels == expected.image.pixels) << c.face << " " << c.text;
+    }
+}
+
 }  // namespace

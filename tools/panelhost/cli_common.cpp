@@ -1,6 +1,7 @@
 #include "tools/panelhost/cli_common.h"
 
 #include "host/common/json_format.h"
+#include "host/common/western_text.h"
 #include "host/common/number_parse.h"
 
 #include <iostream>
@@ -66,7 +67,7 @@ bool apply_assignment(Session& session, const std::string& kind, const std::stri
         return session.set_integer(token, v, error);
     }
     std::string cp1252;
-    return utf8_to_cp1252(value, &cp1252, error) && session.set_text(token, cp1252, error);
+    return utf8_to_western(value, &cp1252, error) && session.set_text(token, cp1252, error);
 }
 
 bool click_point(Session& session, const std::string& text, int* x, int* y, std::string* error) {

@@ -1,9 +1,10 @@
 // TOML read with every key checked: the parsed document (toml11, tables with sorted keys so that
 // problems of one line come out in a fixed order), problems collected with their lines instead
 // of thrown, and a Table that hands out values by key, checks their types and ranges and reports
-// the keys nobody asked for. Shared by the readers of the flight files.
+// the keys nobody asked for. Shared by the readers of panel files and flight files.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -12,8 +13,6 @@
 #include <toml.hpp>
 #include <utility>
 #include <vector>
-
-#include "host/world/geo.h"
 
 using Toml = toml::basic_value<toml::discard_comments, std::map, std::vector>;
 
@@ -65,8 +64,11 @@ public:
     // One of the words; *out is its index.
     bool choice(const Toml& v, std::string_view key, std::initializer_list<const char*> words,
                 int* out);
-    // [latitude, longitude] in degrees.
-    bool position(const Toml& v, std::string_view key, GeoPoint* out);
+    // A whole number in [min, max].
+    bool integer(const Toml& v, std::string_view key, int64_t min, int64_t max, int64_t* out);
+    // An array of exactly two whole numbers, each in [min, max]; `what` says what they are.
+    bool pair(const Toml& v, std::string_view key, const char* what, int64_t min, int64_t max,
+              int64_t* a, int64_t* b);
     bool wrong_type(const Toml& v, std::string_view key, const std::string& wanted);
 
 private:
@@ -78,3 +80,26 @@ private:
 
 // A key's value that must be a table; null (and a problem) otherwise.
 const Toml* table_value(const Toml* v, std::string_view key, Problems& problems);
+
+// Calls read_one for each element of an array of tables ([[key]]), or reports a problem when the
+// key holds something else.
+template <typename F>
+void each_table(const Toml* v, std::string_view key, Problems& problems, F&& read_one) {
+    if (v == nullptr) return;
+    const std::string written = "[[" + std::string(key) + "]] tables";
+    if (!v->is_array()) {
+        problems.add(*v, std::string(key) + " must be written as " + written + ", not " + type_name(*v));
+        return;
+    }
+    for (const Toml& e : v->as_array()) {
+        if (!e.is_table()) {
+            problems.add(e, std::string(key) + " must be written as " + written + ", not " + type_name(e));
+            continue;
+        }
+        read_one(e);
+    }
+}
+
+// Reads a TOML file the host was given: a readable regular file of sensible size, parsed within
+// the limits. Nothing, with the problem, otherwise.
+std::optional<Toml> read_toml_file(const std::string& path, Problems& problems);

@@ -1,15 +1,13 @@
-#include "host/world/checked_toml.h"
+#include "host/common/checked_toml.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
+#include "host/common/file_read.h"
 #include "host/common/toml_limits.h"
 
 namespace {
-
-constexpr Range kLatitude{-90, 90, "degrees"};
-constexpr Range kLongitude{-180, 180, "degrees"};
 
 // toml11's message is several lines: "[error] toml::parse_x: what", the file, the line shown,
 // and a pointer with a hint. Kept: what, and the hint.
@@ -39,7 +37,7 @@ std::vector<std::string> Problems::messages(const std::string& file) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> out;
     for (const auto& [line, what] : list)
-        out.push_back(file + ":" + std::to_string(line) + ": " + what);
+        out.push_back(line > 0 ? file + ":" + std::to_string(line) + ": " + what : file + ": " + what);
     return out;
 }
 
@@ -175,12 +173,24 @@ bool Table::choice(const Toml& v, std::string_view key, std::initializer_list<co
     return false;
 }
 
-bool Table::position(const Toml& v, std::string_view key, GeoPoint* out) {
-    if (!v.is_array() || v.as_array().size() != 2)
-        return wrong_type(v, key, "[latitude, longitude] in degrees");
-    const auto& a = v.as_array();
-    bool ok = number(a[0], std::string(key) + " latitude", kLatitude, &out->lat_deg);
-    return number(a[1], std::string(key) + " longitude", kLongitude, &out->lon_deg) && ok;
+bool Table::integer(const Toml& v, std::string_view key, int64_t min, int64_t max, int64_t* out) {
+    if (!v.is_integer()) return wrong_type(v, key, "a whole number");
+    const int64_t x = v.as_integer();
+    if (x < min || x > max) {
+        problems_.add(v, path(key) + " " + std::to_string(x) + " is out of range: " + std::to_string(min) +
+                             " to " + std::to_string(max));
+        return false;
+    }
+    *out = x;
+    return true;
+}
+
+bool Table::pair(const Toml& v, std::string_view key, const char* what, int64_t min, int64_t max,
+                 int64_t* a, int64_t* b) {
+    if (!v.is_array() || v.as_array().size() != 2) return wrong_type(v, key, what);
+    const auto& items = v.as_array();
+    bool ok = integer(items[0], key, min, max, a);
+    return integer(items[1], key, min, max, b) && ok;
 }
 
 bool Table::wrong_type(const Toml& v, std::string_view key, const std::string& wanted) {
@@ -195,4 +205,14 @@ const Toml* table_value(const Toml* v, std::string_view key, Problems& problems)
         return nullptr;
     }
     return v;
+}
+
+std::optional<Toml> read_toml_file(const std::string& path, Problems& problems) {
+    std::string text, error;
+    if (!read_small_file(path, kTomlMaxBytes, &text, &error)) {
+        const std::string prefix = "cannot read " + path + ": ";
+        problems.add(0, "cannot read: " + (error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error));
+        return std::nullopt;
+    }
+    return parse_toml(text, path, problems);
 }

@@ -6,6 +6,7 @@
 // Counters: frames a second; allocations a frame once the flight is under way (the hot path
 // allocates nothing); and how much the resident memory grew from the first minute to the end
 // (it stays flat however long the flight).
+#include "bench/counting_allocator.h"
 #include "host/flight/flight.h"
 
 #include <benchmark/benchmark.h>
@@ -14,9 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-// Allocations so far (allocation_counter.cpp).
-uint64_t allocations_so_far();
 
 namespace {
 
@@ -76,7 +74,7 @@ void fly(benchmark::State& state, Work work) {
         session.set_frame_source(&flight);
         for (int64_t k = 0; k < kFrames; ++k) {
             if (k == kUnderWay) {
-                allocated = allocations_so_far();
+                allocated = heap_allocations();
                 rss_start = resident_kb();
             }
             session.advance(1);
@@ -87,7 +85,7 @@ void fly(benchmark::State& state, Work work) {
             samples.clear();
             session.take_samples(&samples);  // as the recorder takes each frame's sound
         }
-        allocated = allocations_so_far() - allocated;
+        allocated = heap_allocations() - allocated;
         rss_end = resident_kb();
         session.set_frame_source(nullptr);
         if (session.has_errors()) state.SkipWithError(session.take_errors().front().c_str());
