@@ -46,6 +46,8 @@ public:
 
     const Scenario& scenario() const { return scenario_; }
     const World& world() const { return world_; }
+    // For a live panel's pilot: commands and raw values given between frames.
+    World& world() { return world_; }
     double elapsed_s() const { return world_.elapsed_s(); }
     // Frames from 0 to the duration, both included, at `fps`.
     int64_t frame_count(int fps) const;
