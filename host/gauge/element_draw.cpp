@@ -79,7 +79,7 @@ void PanelHost::draw_elements(ElementHeader* root) {
         error("DrawElements before InstallElements: nothing drawn");
         return;
     }
-    ElementTree tree = walk_element_tree(root);
+    ElementTree tree = walk_element_tree(root, module_->memory());
     int left, top, right, bottom;
     frame_bounds(tree, &left, &top, &right, &bottom);
     frame_ = Frame{Image(right - left, bottom - top), left, top};

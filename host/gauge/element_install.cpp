@@ -28,7 +28,7 @@ void PanelHost::install_elements(ElementHeader* root) {
         error("InstallElements called again without KillElements: the first installation is dropped");
         kill_elements(root);
     }
-    ElementTree tree = walk_element_tree(root);
+    ElementTree tree = walk_element_tree(root, module_->memory());
     for (const std::string& problem : tree.problems) error(problem);
 
     for (const TreeEntry& entry : tree.order) {

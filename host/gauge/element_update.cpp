@@ -8,10 +8,11 @@ void PanelHost::update_elements(ElementHeader* root) {
         error("UpdateElements before InstallElements: nothing updated");
         return;
     }
-    ElementTree tree = walk_element_tree(root);  // its problems were reported at install
+    ElementTree tree = walk_element_tree(root, module_->memory());  // problems reported at install
     for (const TreeEntry& entry : tree.order) {
         ElementHeader& e = *entry.element;
         if (elements_.find(&e) == elements_.end()) continue;  // unknown kind, left out at install
+        if (!entry.routines_callable) continue;  // a routine outside the module's code: never called
         ElementResult r = elements_[&e].result;
         switch (e.kind) {
         case kElementNeedle: {

@@ -1,11 +1,12 @@
 #include "host/load/module_records.h"
 
+#include "host/common/file_checks.h"
+#include "host/common/json_format.h"
 #include "host/load/dib_image.h"
 #include "host/load/element_tree.h"
-#include "host/load/record_report.h"
-#include "host/common/json_format.h"
 #include "host/load/module_file.h"
 #include "host/load/mouse_list.h"
+#include "host/load/record_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 constexpr size_t kMaxFailurePairs = 64;
 constexpr size_t kMaxImportEntries = 64;
 constexpr int32_t kMaxIconStates = 64;
+constexpr size_t kMaxNameLength = 256;  // a longer name is cut
 
 std::string hex(uint32_t v) { return json_text(hex_id(v)); }
 // An import identifier with all eight digits: "0x0000000F".
@@ -29,12 +31,6 @@ std::string num(int64_t v) { return std::to_string(v); }
 std::string flag(bool b) { return b ? "true" : "false"; }
 Report point(PixelPoint p) { return Report::array().push(num(p.x)).push(num(p.y)); }
 
-std::string bounded_text(const char* text, size_t max) {
-    if (text == nullptr) return "null";
-    size_t n = 0;
-    while (n < max && text[n] != '\0') ++n;
-    return json_text_cp1252(text, n);
-}
 
 // What the install routine hands to the host, noted by the capturing services table.
 struct Capture {
@@ -43,24 +39,30 @@ struct Capture {
     PixelSize reference{0, 0};
     std::vector<std::pair<std::string, int32_t>> named;
     std::vector<std::string> calls;
+    std::vector<std::string> problems;  // with what the install routine handed over
 };
 Capture* capture = nullptr;
 
 struct CaptureCalls {
     static void GAUGE_CALL root_only(ElementHeader*) {}
+    // Whether the host may write into a root element handed over by the module.
+    static bool writable(const ElementHeader* root) {
+        return place_of(capture->module->memory(), root, kMemoryRead | kMemoryWrite) ==
+               RecordPlace::kInside;
+    }
     static void GAUGE_CALL install_elements(ElementHeader* root, void*) {
         capture->calls.push_back("InstallElements");
         // The reference size the install routine passes on is the root image's size.
         std::vector<uint8_t> dib;
         Image image;
         std::string ignored;
-        if (root != nullptr && capture->module->find_bitmap(root->bitmap_id, &dib) &&
+        if (writable(root) && capture->module->find_bitmap(root->bitmap_id, &dib) &&
             decode_dib(dib.data(), dib.size(), &image, &ignored))
             root->installed_size = {image.width, image.height};
     }
     static void GAUGE_CALL kill_elements(ElementHeader* root) {
         capture->calls.push_back("KillElements");
-        if (root != nullptr) root->installed_size = {0, 0};
+        if (writable(root)) root->installed_size = {0, 0};
     }
     static void GAUGE_CALL generate(ElementHeader*, int32_t) {}
     static void GAUGE_CALL install_mouse(MouseRect* list, GaugeHeader*, PixelSize size) {
@@ -75,14 +77,25 @@ struct CaptureCalls {
         capture->calls.push_back("UnregisterMouseList");
     }
     static int32_t GAUGE_CALL switch_window(int32_t) { return 1; }
-    static void GAUGE_CALL register_named(void*, int32_t type, const char* name) {
+    static void GAUGE_CALL register_named(void* address, int32_t type, const char* name) {
         capture->calls.push_back("RegisterNamedVariable");
         std::string n;
-        for (size_t i = 0; name != nullptr && i < 256 && name[i] != '\0'; ++i) n += name[i];
-        capture->named.push_back({n, type});
+        std::string problem = read_module_text(capture->module->memory(), name, kMaxNameLength, &n);
+        RecordPlace place = place_of(capture->module->memory(), static_cast<const int32_t*>(address));
+        if (!problem.empty())
+            capture->problems.push_back("RegisterNamedVariable: the name " + problem);
+        else if (place != RecordPlace::kInside)
+            capture->problems.push_back("RegisterNamedVariable \"" + n + "\": the address " +
+                                        place_problem(place));
+        else
+            capture->named.push_back({n, type});
     }
     static void GAUGE_CALL variable(ModuleVariable* v) {
-        if (v != nullptr) std::memset(v->value.bytes, 0, 8);
+        RecordPlace place = place_of(capture->module->memory(), v, kMemoryRead | kMemoryWrite);
+        if (place == RecordPlace::kInside)
+            std::memset(v->value.bytes, 0, 8);
+        else
+            capture->problems.push_back("a module variable record " + place_problem(place));
     }
     static void GAUGE_CALL unregister_named(const char*) {
         capture->calls.push_back("UnregisterNamedVariable");
@@ -112,10 +125,12 @@ PanelServices capture_table() {
 class Inspector {
 public:
     Inspector(const ModuleFile& module, std::vector<std::string>* problems)
-        : module_(module), problems_(*problems) {}
+        : module_(module), memory_(module.memory()), problems_(*problems) {}
 
+    // *gauge is the gauge header when it can be read, else null.
     Report linkage(GaugeHeader** gauge, ImportEntry** services_entry);
-    Report header(const GaugeHeader& gauge);
+    // *root is the root element when it can be read, else null.
+    Report header(const GaugeHeader& gauge, ElementHeader** root);
     Report elements(ElementHeader* root);
     Report mouse(const Capture& c);
     Report resources();
@@ -128,6 +143,7 @@ private:
     Report failures(const FailureRecord* list, const std::string& what);
 
     const ModuleFile& module_;
+    const ModuleMemory& memory_;
     std::vector<std::string>& problems_;
 };
 
@@ -136,19 +152,28 @@ Report Inspector::linkage(GaugeHeader** gauge, ImportEntry** services_entry) {
     if (l.module_id != kModuleIdentifier)
         problem("Linkage: module identifier " + hex_id(uint32_t(l.module_id)) + ", expected 0x13");
     if (l.zero[0] != 0 || l.zero[1] != 0 || l.zero[2] != 0) problem("Linkage: words 4 to 6 are not 0");
+    if (l.module_init != nullptr && !memory_.holds_code(l.module_init))
+        problem("Linkage: the module initialisation routine lies outside the module's code");
+    if (l.module_deinit != nullptr && !memory_.holds_code(l.module_deinit))
+        problem("Linkage: the module de-initialisation routine lies outside the module's code");
     if (l.gauges[0] == nullptr) problem("Linkage: lists no gauge header");
     if (l.gauges[0] != nullptr && l.gauges[1] != nullptr)
         problem("Linkage: the gauge list has no end after its one gauge");
-    *gauge = l.gauges[0];
+    RecordPlace place = place_of(memory_, l.gauges[0]);
+    if (l.gauges[0] != nullptr && place != RecordPlace::kInside)
+        problem("Linkage: the gauge header " + place_problem(place));
+    *gauge = place == RecordPlace::kInside ? l.gauges[0] : nullptr;
 
     Report imports = Report::array();
     ImportEntry* table = module_.import_table();
-    size_t i = 0;
-    for (; i < kMaxImportEntries && table[i].id != 0; ++i) {
+    ListScan scan = scan_module_list(memory_, table, kMaxImportEntries,
+                                     [](const ImportEntry& e) { return e.id == 0; });
+    for (size_t i = 0; i < scan.count; ++i) {
         imports.push(Report::object().add("id", hex8(table[i].id)).add("pointer", flag(table[i].pointer != nullptr)));
         if (table[i].id == kPanelServicesImportId) *services_entry = &table[i];
     }
-    if (i == kMaxImportEntries) problem("ImportTable: no end within " + num(kMaxImportEntries) + " entries");
+    std::string unended = list_problem("ImportTable", scan, kMaxImportEntries, "entries");
+    if (!unended.empty()) problem(unended);
     if (*services_entry == nullptr) problem("ImportTable: no entry 0x0000000F");
     else if ((*services_entry)->pointer != nullptr) problem("ImportTable: entry 0x0000000F is not null at load");
 
@@ -160,29 +185,47 @@ Report Inspector::linkage(GaugeHeader** gauge, ImportEntry** services_entry) {
         .add("imports", imports);
 }
 
-Report Inspector::header(const GaugeHeader& g) {
+Report Inspector::header(const GaugeHeader& g, ElementHeader** root_out) {
     if (g.version != kGaugeHeaderVersion)
         problem("gauge header: version " + hex_id(uint32_t(g.version)) + ", expected 0x262");
+    std::string name;
+    std::string name_problem = read_module_text(memory_, g.name, kMaxNameLength, &name);
     if (g.name == nullptr) problem("gauge header: no name");
-    ElementHeader* root = g.root != nullptr ? *g.root : nullptr;
+    else if (!name_problem.empty()) problem("gauge header: the name " + name_problem);
+    ElementHeader* root = nullptr;
+    RecordPlace slot = place_of(memory_, g.root);
     if (g.root == nullptr) problem("gauge header: no root element slot");
-    else if (root == nullptr) problem("gauge header: the root element slot is empty");
-    else if (root->kind != kElementStatic) problem("gauge header: the root element is not a static image");
+    else if (slot != RecordPlace::kInside) problem("gauge header: the root element slot " + place_problem(slot));
+    else if (*g.root == nullptr) problem("gauge header: the root element slot is empty");
+    else root = *g.root;
+    RecordPlace place = place_of(memory_, root, kMemoryRead | kMemoryWrite);
+    if (root != nullptr && place != RecordPlace::kInside) {
+        problem("gauge header: the root element " + place_problem(place));
+        root = nullptr;
+    }
+    if (root != nullptr && root->kind != kElementStatic)
+        problem("gauge header: the root element is not a static image");
     Report routines = Report::object();
-    const std::pair<const char*, bool> list[] = {
-        {"query", g.query != nullptr},   {"install", g.install != nullptr},
-        {"initialize", g.initialize != nullptr}, {"update", g.update != nullptr},
-        {"generate", g.generate != nullptr}, {"draw", g.draw != nullptr},
-        {"kill", g.kill != nullptr}};
-    for (const auto& [name, present] : list) {
-        routines.add(name, flag(present));
-        if (!present) problem(std::string("gauge header: no ") + name + " routine");
+    const std::pair<const char*, void (*)()> list[] = {
+        {"query", reinterpret_cast<void (*)()>(g.query)},
+        {"install", reinterpret_cast<void (*)()>(g.install)},
+        {"initialize", reinterpret_cast<void (*)()>(g.initialize)},
+        {"update", reinterpret_cast<void (*)()>(g.update)},
+        {"generate", reinterpret_cast<void (*)()>(g.generate)},
+        {"draw", reinterpret_cast<void (*)()>(g.draw)},
+        {"kill", reinterpret_cast<void (*)()>(g.kill)}};
+    for (const auto& [routine_name, routine] : list) {
+        routines.add(routine_name, flag(routine != nullptr));
+        if (routine == nullptr) problem(std::string("gauge header: no ") + routine_name + " routine");
+        else if (!memory_.holds_code(routine))
+            problem(std::string("gauge header: the ") + routine_name + " routine lies outside the module's code");
     }
     Report r = Report::object()
                    .add("version", hex(uint32_t(g.version)))
-                   .add("name", bounded_text(g.name, 256))
+                   .add("name", name_problem.empty() ? json_text_cp1252(name.data(), name.size()) : "null")
                    .add("default_size_mm", num(g.default_size_mm));
     if (root != nullptr) r.add("root", json_text(describe_element(*root)));
+    *root_out = root;
     return r.add("routines", routines);
 }
 
@@ -205,16 +248,21 @@ Report Inspector::bitmap(uint32_t id, const std::string& what, bool required) {
 Report Inspector::failures(const FailureRecord* list, const std::string& what) {
     if (list == nullptr) return Report::scalar("null");
     Report r = Report::array();
-    size_t i = 0;
-    for (; i < kMaxFailurePairs && list[i].key != 0; ++i)
+    ListScan scan = scan_module_list(memory_, list, kMaxFailurePairs,
+                                     [](const FailureRecord& f) { return f.key == 0; });
+    if (scan.end == ListScan::kOutside) {
+        problem(what + ": the failure list " + place_problem(scan.place));
+        return Report::scalar("null");
+    }
+    for (size_t i = 0; i < scan.count; ++i)
         r.push(Report::array().push(num(list[i].key)).push(num(list[i].action)));
-    if (i == kMaxFailurePairs)
-        problem(what + ": failure list has no end within " + num(kMaxFailurePairs) + " pairs");
+    std::string unended = list_problem("the failure list", scan, kMaxFailurePairs, "pairs");
+    if (!unended.empty()) problem(what + ": " + unended);
     return r;
 }
 
 Report Inspector::elements(ElementHeader* root) {
-    ElementTree tree = walk_element_tree(root);
+    ElementTree tree = walk_element_tree(root, memory_);
     for (const std::string& p : tree.problems) problem(p);
     Report list = Report::array();
     for (size_t i = 0; i < tree.order.size(); ++i) {
@@ -233,10 +281,10 @@ Report Inspector::elements(ElementHeader* root) {
             continue;
         }
         r.add("failures", failures(e.failures, "element " + num(int64_t(i) + 1) + " (" + what + ")"));
-        size_t children = 0;
-        while (e.children != nullptr && children < kMaxChildListLength && e.children[children] != nullptr)
-            ++children;
-        r.add("children", num(int64_t(children)));
+        // The walk reported what is wrong with the list; here only its length.
+        ListScan children = scan_module_list(memory_, e.children, kMaxChildListLength,
+                                             [](ElementHeader* child) { return child == nullptr; });
+        r.add("children", num(int64_t(children.count)));
         switch (e.kind) {
         case kElementStatic:
             r.add("bitmap", bitmap(e.bitmap_id, what, true));
@@ -307,7 +355,8 @@ Report Inspector::mouse(const Capture& c) {
         problem("mouse list: the install routine installed none");
         return r.add("entries", Report::array());
     }
-    MouseListScan scan = scan_mouse_list(c.mouse);
+    for (const std::string& p : c.problems) problem(p);
+    MouseListScan scan = scan_mouse_list(c.mouse, memory_);
     for (const std::string& p : scan.problems) problem(p);
     Report entries = Report::array();
     for (const MouseRect* m : scan.entries)
@@ -322,6 +371,7 @@ Report Inspector::mouse(const Capture& c) {
 }
 
 Report Inspector::resources() {
+    for (const std::string& p : module_.resource_problems()) problem("resources: " + p);
     Report list = Report::array();
     // In one order whatever order the file keeps them in (a Windows module sorts its resource
     // directory, a native module's pack keeps the order of its list): by type, id, name.
@@ -341,29 +391,42 @@ Report Inspector::resources() {
 
 }  // namespace
 
-int inspect_module(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+int inspect_module(const std::string& path, bool json, std::ostream& out, std::ostream& err,
+                   const std::function<void(const char* step)>& step) {
+    auto announce = [&](const char* name) {
+        if (step) step(name);
+    };
+    announce("load");
     std::string error;
     std::unique_ptr<ModuleFile> module = ModuleFile::open(path, &error);
     if (module == nullptr) {
         err << error << "\n";
         return 1;
     }
-    size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = file_display_name(path);
     std::vector<std::string> problems;
     Inspector inspector(*module, &problems);
 
+    announce("records");
     GaugeHeader* gauge = nullptr;
     ImportEntry* services_entry = nullptr;
     Report report = Report::object().add("module", json_text(name));
     report.add("linkage", inspector.linkage(&gauge, &services_entry));
+    const ModuleLinkage& linkage = *module->linkage();
+    const ModuleMemory& memory = module->memory();
+    // Routines run only when each lies in the module's code and the root can be read.
+    auto runnable = [&](auto* routine, bool optional) {
+        return routine == nullptr ? optional : memory.holds_code(routine);
+    };
     bool usable = gauge != nullptr && services_entry != nullptr &&
-                  module->linkage()->module_id == kModuleIdentifier;
+                  linkage.module_id == kModuleIdentifier && runnable(linkage.module_init, true) &&
+                  runnable(linkage.module_deinit, true);
     if (gauge != nullptr) {
-        report.add("gauge", inspector.header(*gauge));
-        ElementHeader* root = gauge->root != nullptr ? *gauge->root : nullptr;
+        ElementHeader* root = nullptr;
+        report.add("gauge", inspector.header(*gauge, &root));
         report.add("elements", inspector.elements(root));
-        usable = usable && root != nullptr && gauge->install != nullptr && gauge->kill != nullptr;
+        usable = usable && root != nullptr && runnable(gauge->install, false) &&
+                 runnable(gauge->kill, false);
     }
     if (usable) {
         // Learn the mouse list from one install and kill against the capturing table.
@@ -372,18 +435,24 @@ int inspect_module(const std::string& path, bool json, std::ostream& out, std::o
         capture = &c;
         PanelServices table = capture_table();
         services_entry->pointer = &table;
-        if (module->linkage()->module_init != nullptr) module->linkage()->module_init();
+        announce("init");
+        if (linkage.module_init != nullptr) linkage.module_init();
+        announce("install");
         gauge->install(module->resource_handle());
+        announce("kill");
         gauge->kill();
-        if (module->linkage()->module_deinit != nullptr) module->linkage()->module_deinit();
+        announce("deinit");
+        if (linkage.module_deinit != nullptr) linkage.module_deinit();
         services_entry->pointer = nullptr;
         capture = nullptr;
+        announce("mouse list");
         report.add("mouse", inspector.mouse(c));
         Report named = Report::array();
         for (const auto& [n, type] : c.named)
             named.push(Report::object().add("name", json_text_cp1252(n.c_str(), n.size())).add("type", num(type)));
         report.add("named", named);
     }
+    announce("resources");
     report.add("resources", inspector.resources());
     Report checks = Report::array();
     for (const std::string& p : problems) checks.push(json_text(p));

@@ -2,6 +2,7 @@
 // keep host-side registers: mouse lists and clicks, panel windows, named and module variables.
 #include "host/panel/panel_host.h"
 
+#include "host/common/file_checks.h"
 #include "host/load/mouse_list.h"
 #include "host/panel/text_arena.h"
 
@@ -14,19 +15,8 @@ namespace {
 
 uint64_t ptr(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
 
-std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr size_t kMaxImportEntries = 64;
 constexpr size_t kMaxNameLength = 256;  // a longer name is cut
-
-size_t bounded_length(const char* text, size_t max) {
-    size_t n = 0;
-    while (n < max && text[n] != '\0') ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -90,28 +80,37 @@ struct PanelServiceCalls {
     }
     static void GAUGE_CALL register_named_variable(void* address, int32_t type, const char* name) {
         if (host() == nullptr) return;
-        host()->log("RegisterNamedVariable", {ptr(address), number(type)}, bounded(name));
-        host()->register_named_variable(address, type, name);
+        std::string text;
+        std::string problem = host()->module_text(name, &text);
+        host()->log("RegisterNamedVariable", {ptr(address), number(type)}, text);
+        host()->register_named_variable(address, type, text, problem);
     }
     static void GAUGE_CALL initialize_module_variable(ModuleVariable* v) {
         if (host() == nullptr) return;
-        host()->log("InitializeModuleVariable", {ptr(v), v != nullptr ? uint64_t(uint32_t(v->token)) : 0});
+        host()->log("InitializeModuleVariable", {ptr(v), token_of(v)});
         host()->refresh_module_variable(v);
     }
     static void GAUGE_CALL refresh_module_variable(ModuleVariable* v) {
         if (host() == nullptr) return;
-        host()->log("RefreshModuleVariable", {ptr(v), v != nullptr ? uint64_t(uint32_t(v->token)) : 0});
+        host()->log("RefreshModuleVariable", {ptr(v), token_of(v)});
         host()->refresh_module_variable(v);
     }
     static void GAUGE_CALL unregister_named_variable(const char* name) {
         if (host() == nullptr) return;
-        host()->log("UnregisterNamedVariable", {}, bounded(name));
-        host()->unregister_named_variable(name);
+        std::string text;
+        std::string problem = host()->module_text(name, &text);
+        host()->log("UnregisterNamedVariable", {}, text);
+        if (!problem.empty()) {
+            host()->error("UnregisterNamedVariable: the name " + problem);
+            return;
+        }
+        host()->unregister_named_variable(text);
     }
 
     static uint64_t number(int32_t v) { return uint64_t(int64_t(v)); }
-    static std::string bounded(const char* name) {
-        return name != nullptr ? std::string(name, bounded_length(name, kMaxNameLength)) : std::string();
+    // The token of a module variable record for the call log; 0 when the record cannot be read.
+    static uint64_t token_of(const ModuleVariable* v) {
+        return host()->module_variable_usable(v) ? uint64_t(uint32_t(v->token)) : 0;
     }
 };
 
@@ -157,6 +156,7 @@ std::string PanelHost::module_error(const std::string& module, const std::string
 }
 
 bool PanelHost::check_module(std::string* error) {
+    const ModuleMemory& memory = module_->memory();
     const ModuleLinkage* linkage = module_->linkage();
     if (linkage->module_id != kModuleIdentifier) {
         *error = module_error(module_name_, "module identifier " + hex_id(uint32_t(linkage->module_id)) +
@@ -168,16 +168,45 @@ bool PanelHost::check_module(std::string* error) {
         *error = module_error(module_name_, "the linkage lists no gauge header");
         return false;
     }
+    for (const auto& [what, routine] : {std::pair{"module initialisation", linkage->module_init},
+                                        std::pair{"module de-initialisation", linkage->module_deinit}}) {
+        if (routine != nullptr && !memory.holds_code(routine)) {
+            *error = module_error(module_name_, std::string("the ") + what +
+                                                    " routine lies outside the module's code");
+            return false;
+        }
+    }
+    RecordPlace place = place_of(memory, gauge);
+    if (place != RecordPlace::kInside) {
+        *error = module_error(module_name_, "the linkage's gauge header " + place_problem(place));
+        return false;
+    }
     ImportEntry* services_entry = nullptr;
     ImportEntry* imports = module_->import_table();
-    for (size_t i = 0; i < kMaxImportEntries && imports[i].id != 0; ++i)
+    ListScan scan = scan_module_list(memory, imports, kMaxImportEntries,
+                                     [](const ImportEntry& e) { return e.id == 0; });
+    for (size_t i = 0; i < scan.count; ++i)
         if (imports[i].id == kPanelServicesImportId) services_entry = &imports[i];
+    if (scan.end != ListScan::kEnded) {
+        *error = module_error(module_name_, list_problem("the import table", scan, kMaxImportEntries, "entries"));
+        return false;
+    }
     if (services_entry == nullptr) {
         *error = module_error(module_name_, "the import table has no entry 0x0000000F");
         return false;
     }
-    if (gauge->root == nullptr || *gauge->root == nullptr) {
+    if (gauge->root == nullptr || (place = place_of(memory, gauge->root)) != RecordPlace::kInside) {
+        *error = module_error(module_name_, gauge->root == nullptr
+                                                ? "the gauge header names no root element"
+                                                : "the gauge header's root element slot " + place_problem(place));
+        return false;
+    }
+    if (*gauge->root == nullptr) {
         *error = module_error(module_name_, "the gauge header names no root element");
+        return false;
+    }
+    if ((place = place_of(memory, *gauge->root, kMemoryRead | kMemoryWrite)) != RecordPlace::kInside) {
+        *error = module_error(module_name_, "the root element " + place_problem(place));
         return false;
     }
     if ((*gauge->root)->kind != kElementStatic) {
@@ -197,6 +226,19 @@ bool PanelHost::check_module(std::string* error) {
             return false;
         }
     }
+    const std::pair<const char*, bool> in_code[] = {
+        {"query", memory.holds_code(gauge->query)},       {"install", memory.holds_code(gauge->install)},
+        {"initialize", memory.holds_code(gauge->initialize)}, {"update", memory.holds_code(gauge->update)},
+        {"generate", memory.holds_code(gauge->generate)}, {"draw", memory.holds_code(gauge->draw)},
+        {"kill", memory.holds_code(gauge->kill)},
+    };
+    for (const auto& [name, inside] : in_code) {
+        if (!inside) {
+            *error = module_error(module_name_, std::string("the gauge header's ") + name +
+                                                    " routine lies outside the module's code");
+            return false;
+        }
+    }
     gauge_ = gauge;
     services_entry->pointer = &services_;
     return true;
@@ -213,7 +255,7 @@ bool PanelHost::load(const std::string& path, std::string* error) {
     }
     // Text tokens want their fixed addresses before any module takes them.
     text_arena(nullptr);
-    module_name_ = base_name(path);
+    module_name_ = file_display_name(path);
     module_ = ModuleFile::open(path, error);
     if (module_ == nullptr) return false;
     if (!check_module(error)) {
@@ -284,7 +326,7 @@ void PanelHost::draw() {
 // Mouse lists and clicks
 
 void PanelHost::install_mouse_list(MouseRect* list) {
-    MouseListScan scan = scan_mouse_list(list);
+    MouseListScan scan = scan_mouse_list(list, module_->memory());
     for (const std::string& problem : scan.problems) error(problem);
     auto it = std::find_if(mouse_lists_.begin(), mouse_lists_.end(),
                            [&](const InstalledMouseList& m) { return m.list == list; });
@@ -310,9 +352,8 @@ bool PanelHost::click(int x, int y, int32_t* result) {
     for (const InstalledMouseList& m : mouse_lists_) {
         if (!m.registered) continue;
         for (MouseRect* e : m.entries) {
-            if (e->kind != kMouseChild || e->routine == nullptr || (e->event_flags & kMouseClick) == 0)
+            if (!mouse_entry_clickable(*e, module_->memory()) || !mouse_box_contains(*e, x, y))
                 continue;
-            if (!mouse_box_contains(*e, x, y)) continue;
             int32_t r = e->routine(0, 0);
             if (result != nullptr) *result = r;
             return true;
@@ -330,12 +371,28 @@ int32_t PanelHost::switch_panel_window(int32_t id) {
     return 1;
 }
 
-void PanelHost::register_named_variable(void* address, int32_t type_code, const char* name) {
-    if (name == nullptr || address == nullptr) {
-        error("RegisterNamedVariable without a name or an address");
+std::string PanelHost::module_text(const char* text, std::string* out) const {
+    return read_module_text(module_ != nullptr ? module_->memory() : ModuleMemory(), text,
+                            kMaxNameLength, out);
+}
+
+bool PanelHost::module_variable_usable(const ModuleVariable* variable) const {
+    return module_ != nullptr &&
+           place_of(module_->memory(), variable, kMemoryRead | kMemoryWrite) == RecordPlace::kInside;
+}
+
+void PanelHost::register_named_variable(void* address, int32_t type_code, const std::string& key,
+                                        const std::string& name_problem) {
+    if (!name_problem.empty()) {
+        error("RegisterNamedVariable: the name " + name_problem);
         return;
     }
-    std::string key(name, bounded_length(name, kMaxNameLength));
+    // The host reads the published 32-bit word whenever it reports the named variables.
+    RecordPlace place = place_of(module_->memory(), static_cast<const int32_t*>(address));
+    if (place != RecordPlace::kInside) {
+        error("RegisterNamedVariable \"" + key + "\": the address " + place_problem(place));
+        return;
+    }
     for (NamedVariable& v : named_) {
         if (v.name == key) {
             v.type_code = type_code;
@@ -346,9 +403,7 @@ void PanelHost::register_named_variable(void* address, int32_t type_code, const 
     named_.push_back({key, type_code, address});
 }
 
-void PanelHost::unregister_named_variable(const char* name) {
-    if (name == nullptr) return;
-    std::string key(name, bounded_length(name, kMaxNameLength));
+void PanelHost::unregister_named_variable(const std::string& key) {
     std::erase_if(named_, [&](const NamedVariable& v) { return v.name == key; });
 }
 
@@ -361,6 +416,12 @@ void PanelHost::refresh(ModuleVariable& variable) {
 void PanelHost::refresh_module_variable(ModuleVariable* variable) {
     if (variable == nullptr) {
         error("a module variable service called without a record");
+        return;
+    }
+    // The host writes the value into the record: it must be the module's own writable data.
+    RecordPlace place = place_of(module_->memory(), variable, kMemoryRead | kMemoryWrite);
+    if (place != RecordPlace::kInside) {
+        error("a module variable record " + place_problem(place));
         return;
     }
     refresh(*variable);

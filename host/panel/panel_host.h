@@ -136,8 +136,12 @@ private:
     void install_mouse_list(MouseRect* list);
     void set_mouse_list_registered(MouseRect* list, bool registered);
     int32_t switch_panel_window(int32_t id);
-    void register_named_variable(void* address, int32_t type_code, const char* name);
-    void unregister_named_variable(const char* name);
+    // A name handed over by the module, read within its memory: the problem in words, or empty.
+    std::string module_text(const char* text, std::string* out) const;
+    bool module_variable_usable(const ModuleVariable* variable) const;
+    void register_named_variable(void* address, int32_t type_code, const std::string& name,
+                                 const std::string& name_problem);
+    void unregister_named_variable(const std::string& name);
     void refresh_module_variable(ModuleVariable* variable);
 
     bool load_bitmap(uint32_t id, const std::string& what, bool required, Image* out);

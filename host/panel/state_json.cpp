@@ -43,7 +43,8 @@ std::string element_json(const PanelHost& host, const ElementHeader& e, size_t i
 
 std::string dump_json(const PanelHost& host) {
     std::string out = "{\"elements\":[";
-    ElementTree tree = walk_element_tree(host.root());
+    const ModuleMemory memory = host.module() != nullptr ? host.module()->memory() : ModuleMemory();
+    ElementTree tree = walk_element_tree(host.root(), memory);
     for (size_t i = 0; i < tree.order.size(); ++i) {
         if (i != 0) out += ",";
         out += element_json(host, *tree.order[i].element, i);

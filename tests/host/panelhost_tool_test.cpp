@@ -94,7 +94,7 @@ TEST(PanelhostTool, InspectPassesAGoodModuleAndListsEveryProblemOfABadOne) {
              "fixture_badtree.so: element 2 (static image 0x1100) stands in more than one child list",
              "fixture_badtree.so: element 3 has unknown kind 3",
              "fixture_badtree.so: bitmap 0x1100 (static image 0x1100) not found",
-             "fixture_badtree.so: element 2 (static image 0x1100): failure list has no end within 64 pairs",
+             "fixture_badtree.so: element 2 (static image 0x1100): the failure list is longer than 64 pairs",
              "fixture_badtree.so: mouse entry 1 (child): a child outside any parent",
          })
         EXPECT_NE(bad.err.find(std::string(problem) + "\n"), std::string::npos) << problem << "\n" << bad.err;
