@@ -457,6 +457,8 @@ int inspect_module(const std::string& path, bool json, std::ostream& out, std::o
     Report checks = Report::array();
     for (const std::string& p : problems) checks.push(json_text(p));
     report.add("problems", checks);
+    announce("unload");
+    module.reset();
 
     if (json) {
         report.write_json(out);

@@ -1,19 +1,26 @@
 // panelhost: loads a gauge module and plays the panel system's part for it.
 //
-//   panelhost inspect MODULE [--json]
-//   panelhost script MODULE [FILE] [--fps N] [--wav FILE.wav]
+//   panelhost inspect MODULE [--json] [--load-timeout S]
+//   panelhost script MODULE [FILE] [--fps N] [--wav FILE.wav] [--load-timeout S]
 //   panelhost render MODULE -o FILE.png [--set TOKEN=VALUE ...] [--seti TOKEN=INT ...]
 //                    [--sets TOKEN=TEXT ...] [--click X,Y ...] [--updates N] [--fps N]
-//                    [--wav FILE.wav]
+//                    [--wav FILE.wav] [--load-timeout S]
 //
 // --wav writes what the gauge played during the run (natively; the Win32 host does not hear it).
+// A module is code and runs when loaded: each command first loads, installs and kills it in a
+// child process (inspect does all its work there), so that one that crashes or hangs is
+// reported instead of taking panelhost down; --load-timeout bounds that check.
 //
 // Exit status: 0 success, 1 a problem with the module, the script or a file, 2 bad usage.
-#include "host/load/module_records.h"
+#include "host/common/child_run.h"
+#include "host/common/file_checks.h"
 #include "host/common/number_parse.h"
 #include "host/panel/panel_host.h"
+#include "host/panel/preflight.h"
 #include "host/script/script.h"
 #include "host/sound/sound_layer.h"
+
+#include <cmath>
 
 #include <fstream>
 #include <iostream>
@@ -23,11 +30,17 @@
 namespace {
 
 const char kUsage[] =
-    "usage: panelhost inspect MODULE [--json]\n"
-    "       panelhost script MODULE [FILE] [--fps N] [--wav FILE.wav]\n"
+    "usage: panelhost inspect MODULE [--json] [--load-timeout S]\n"
+    "       panelhost script MODULE [FILE] [--fps N] [--wav FILE.wav] [--load-timeout S]\n"
     "       panelhost render MODULE -o FILE.png [--set TOKEN=VALUE ...] [--seti TOKEN=INT ...]\n"
     "                        [--sets TOKEN=TEXT ...] [--click X,Y ...] [--updates N] [--fps N]\n"
-    "                        [--wav FILE.wav]\n";
+    "                        [--wav FILE.wav] [--load-timeout S]\n"
+    "\n"
+    "A module is code: loading it runs it, with all the rights of the user. Load only modules\n"
+    "you trust. Each command first loads, installs and kills the module in a child process and\n"
+    "reports one that crashes, hangs (for longer than --load-timeout seconds, 10 unless given)\n"
+    "or ends the process; inspect reads the records there too, so the module never runs in\n"
+    "panelhost itself.\n";
 
 int usage(const std::string& problem) {
     std::cerr << "panelhost: " << problem << "\n" << kUsage;
@@ -40,8 +53,21 @@ bool report_errors(PanelHost& host) {
     return errors.empty();
 }
 
-// Loads the module and installs its gauge; false (reported) when either goes wrong.
-bool start(PanelHost& host, const std::string& module) {
+bool parse_load_timeout(const std::string& word, double* seconds) {
+    double v;
+    if (!parse_double(word, &v) || !std::isfinite(v) || v < 0.1 || v > 3600) return false;
+    *seconds = v;
+    return true;
+}
+
+// Tries the module in a child process, then loads it and installs its gauge; false (reported)
+// when any of it goes wrong.
+bool start(PanelHost& host, const std::string& module, double load_timeout) {
+    PreflightResult tried = preflight_module(module, load_timeout);
+    if (tried.kind != PreflightResult::kPassed) {
+        std::cerr << tried.message << "\n";
+        return false;
+    }
     std::string error;
     if (!host.load(module, &error)) {
         std::cerr << error << "\n";
@@ -78,8 +104,13 @@ bool finish_recording(const SoundLayer& sound) {
 int run_script(const std::vector<std::string>& args) {
     std::string module, file, wav;
     int fps = kDefaultFramesPerSecond;
+    double load_timeout = kDefaultLoadTimeout;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--fps") {
+        if (args[i] == "--load-timeout") {
+            if (i + 1 >= args.size() || !parse_load_timeout(args[i + 1], &load_timeout))
+                return usage("--load-timeout takes seconds from 0.1 to 3600");
+            ++i;
+        } else if (args[i] == "--fps") {
             if (i + 1 >= args.size() || !parse_fps(args[i + 1], &fps))
                 return usage("--fps takes a frame rate from 1 to 1000");
             ++i;
@@ -99,6 +130,12 @@ int run_script(const std::vector<std::string>& args) {
         return usage("--wav: this host does not hear the module's sound");
     std::ifstream in;
     if (!file.empty()) {
+        // A directory opens as a stream but fails on the first read.
+        std::string unusable = unusable_file_reason(file, FileUse::kStream);
+        if (!unusable.empty()) {
+            std::cerr << "panelhost: cannot read script " << file << ": it " << unusable << "\n";
+            return 1;
+        }
         in.open(file, std::ios::binary);
         if (!in) {
             std::cerr << "panelhost: cannot open script " << file << "\n";
@@ -106,7 +143,7 @@ int run_script(const std::vector<std::string>& args) {
         }
     }
     PanelHost host;
-    if (!start(host, module)) return 1;
+    if (!start(host, module, load_timeout)) return 1;
     SoundLayer sound(host);
     if (!wav.empty()) sound.record_to(wav);
     ScriptRunner runner(host, std::cout, fps);
@@ -121,12 +158,14 @@ int run_render(const std::vector<std::string>& args) {
     std::string module, output, wav;
     int fps = kDefaultFramesPerSecond;
     int64_t updates = 1;
+    double load_timeout = kDefaultLoadTimeout;
     std::vector<std::pair<std::string, std::string>> settings;  // option, script line
     std::vector<std::pair<std::string, std::string>> clicks;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool takes_value = a == "-o" || a == "--set" || a == "--seti" || a == "--sets" ||
-                           a == "--click" || a == "--updates" || a == "--fps" || a == "--wav";
+                           a == "--click" || a == "--updates" || a == "--fps" || a == "--wav" ||
+                           a == "--load-timeout";
         if (!takes_value) {
             if (!module.empty()) return usage("unexpected argument '" + a + "'");
             module = a;
@@ -143,6 +182,9 @@ int run_render(const std::vector<std::string>& args) {
             if (!parse_integer(v, 0, 100000, &updates)) return usage(option + ": bad frame count");
         } else if (a == "--fps") {
             if (!parse_fps(v, &fps)) return usage(option + ": bad frame rate");
+        } else if (a == "--load-timeout") {
+            if (!parse_load_timeout(v, &load_timeout))
+                return usage(option + ": takes seconds from 0.1 to 3600");
         } else if (a == "--click") {
             size_t comma = v.find(',');
             if (comma == std::string::npos) return usage(option + ": expected X,Y");
@@ -159,7 +201,7 @@ int run_render(const std::vector<std::string>& args) {
         return usage("--wav: this host does not hear the module's sound");
 
     PanelHost host;
-    if (!start(host, module)) return 1;
+    if (!start(host, module, load_timeout)) return 1;
     SoundLayer sound(host);
     if (!wav.empty()) sound.record_to(wav);
     ScriptRunner runner(host, std::cout, fps);
@@ -195,17 +237,25 @@ int main(int argc, char** argv) {
     if (command == "inspect") {
         std::string module;
         bool json = false;
-        for (const std::string& a : args) {
-            if (a == "--json")
+        double load_timeout = kDefaultLoadTimeout;
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "--json") {
                 json = true;
-            else if (module.empty())
+            } else if (a == "--load-timeout") {
+                if (i + 1 >= args.size() || !parse_load_timeout(args[i + 1], &load_timeout))
+                    return usage("--load-timeout takes seconds from 0.1 to 3600");
+                ++i;
+            } else if (module.empty()) {
                 module = a;
-            else
+            } else {
                 return usage("unexpected argument '" + a + "'");
+            }
         }
         if (module.empty()) return usage("inspect needs a MODULE");
-        return inspect_module(module, json, std::cout, std::cerr);
+        return inspect_module_in_child(module, json, std::cout, std::cerr, load_timeout);
     }
+    if (command == kChildTaskCommand) return run_host_child_task(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;
