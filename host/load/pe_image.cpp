@@ -1,8 +1,15 @@
 #include "host/load/pe_image.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+std::string hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(v));
+    return text;
+}
 
 uint32_t u16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t u32(const uint8_t* p) { return u16(p) | u16(p + 2) << 16; }
@@ -94,7 +101,7 @@ public:
             }
             for (const Entry& item : entries(type.offset, where)) {
                 std::string name;
-                std::string what = where + (item.named ? "" : ", id " + std::to_string(item.key));
+                std::string what = where + (item.named ? "" : ", id " + hex(item.key));
                 if (item.named && !read_name(item.key, &name)) {
                     problem(what + ": a name that lies outside the resource directory");
                     continue;
