@@ -1,5 +1,5 @@
 # The two commands: `make demo` and `make test`. Both install what is missing first.
-.PHONY: deps native win32 sanitize demo test clean
+.PHONY: deps native win32 sanitize fuzz-build fuzz-check fuzz demo test clean
 
 NATIVE := build/native
 WIN32DIR := build/win32
@@ -17,23 +17,38 @@ win32: native
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32
 
-# The sound library, the software sound device and the horn through the host, built and run
-# with the address and undefined-behaviour sanitizers.
-SANITIZED_TARGETS := gsound_test softsound_test horn_sound_test panelhost hornmod
-SANITIZED_TESTS := ^(Gsound|WaveParse|Softsound|SoftsoundDevice|FrameClock|HornWithSound|HornGauge)\.|^script\.hornmod-
+# Every test of the native tree, built and run once more with the address and undefined-behaviour
+# sanitizers; the first report of either stops the test that made it (build/sanitize).
 sanitize: deps
 	cmake --preset sanitize >/dev/null
-	cmake --build --preset sanitize --target $(SANITIZED_TARGETS)
-	ctest --preset sanitize -R '$(SANITIZED_TESTS)'
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+# The libFuzzer targets (tests/fuzz), in their own clang tree (build/fuzz). They load the native
+# build's modules. fuzz-check runs each for FUZZ_SECONDS (make test does); make fuzz runs each
+# for SECONDS with a new random seed every time.
+FUZZ_SECONDS ?= 20
+SECONDS ?= 600
+fuzz-build: native
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+
+fuzz-check: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j2
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(SECONDS) FUZZ_SEED=0 ctest --preset fuzz -j2 --timeout $$(( $(SECONDS) + 600 ))
 
 demo: native
 	@scripts/demo.sh $(PANELHOST) $(NATIVE)/modules out
 
 # Configuring the native tree again now that build/win32 exists registers the Win32 checks
-# (tests/win32: the DLLs' exports and imports, and both hosts compared under Wine).
+# (tests/win32: the DLLs' exports and imports, both hosts compared under Wine, bad modules).
+# Then the fuzz targets for a bounded time, and every test again under the sanitizers.
 test: win32
 	cmake --preset native >/dev/null
 	ctest --preset native
+	$(MAKE) --no-print-directory fuzz-check
 	$(MAKE) --no-print-directory sanitize
 
 clean:

@@ -84,7 +84,11 @@ class ResourceWalk {
 public:
     ResourceWalk(const uint8_t* base, uint32_t rva, uint32_t size, const ModuleMemory& memory,
                  PeResources* out)
-        : base_(base), start_(base + rva), size_(size), memory_(memory), out_(*out) {}
+        : base_(base),
+          start_(reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(base) + rva)),
+          size_(size),
+          memory_(memory),
+          out_(*out) {}
 
     void run() {
         if (size_ < kDirectorySize || !memory_.holds(start_, size_)) {
