@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +34,11 @@ void ChildChannel::send(const std::string& bytes) {
 namespace {
 
 [[noreturn]] void be_the_child(const ChildTask& task, const std::vector<std::string>& args, int fd) {
+    // A fault ends the child with its signal, as it would a process without handlers: a
+    // sanitizer's own handler would turn it into an exit status and hide which signal it was.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &plain, nullptr);
     int nothing = open("/dev/null", O_RDWR);
     if (nothing >= 0) {
         dup2(nothing, STDIN_FILENO);

@@ -6,12 +6,10 @@
 #include "host/common/child_run.h"
 #include "host/load/module_records.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <cstdlib>
 #include <string>
 
@@ -30,11 +28,6 @@ std::string work_folder() {
 
 int inspect_work(const std::vector<std::string>& args, ChildChannel& channel, std::ostream& out,
                  std::ostream& err) {
-    // A fault of the damaged module ends the child at once, without the sanitizer's report: the
-    // step it happened in is all the parent needs.
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &plain, nullptr);
     return inspect_module(args.at(0), true, out, err, [&](const char* step) { channel.step(step); });
 }
 

@@ -21,7 +21,6 @@
 #include "host/sound/sound_layer.h"
 
 #include <cmath>
-
 #include <fstream>
 #include <iostream>
 #include <string>
