@@ -10,20 +10,31 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
+// The folder of this run's module files, removed when the run ends. A plain array: it must
+// outlive every other static object, since the removal runs at exit.
+char work_folder_path[64];
+
+void remove_work_folder() {
+    for (const char* file : {"/module.so", "/libsoftsound.so"})
+        std::remove((std::string(work_folder_path) + file).c_str());
+    std::remove(work_folder_path);
+}
+
 std::string work_folder() {
-    static std::string folder = [] {
-        std::string f = "/tmp/module_file_fuzz." + std::to_string(getpid());
-        mkdir(f.c_str(), 0700);
+    if (work_folder_path[0] == '\0') {
+        std::snprintf(work_folder_path, sizeof work_folder_path, "/tmp/module_file_fuzz.%d", int(getpid()));
+        mkdir(work_folder_path, 0700);
         // A module may need the software sound device beside it, as in the build's folder.
-        symlink(MODULE_DIR "/libsoftsound.so", (f + "/libsoftsound.so").c_str());
-        return f;
-    }();
-    return folder;
+        symlink(MODULE_DIR "/libsoftsound.so", (std::string(work_folder_path) + "/libsoftsound.so").c_str());
+        std::atexit(&remove_work_folder);
+    }
+    return work_folder_path;
 }
 
 int inspect_work(const std::vector<std::string>& args, ChildChannel& channel, std::ostream& out,
