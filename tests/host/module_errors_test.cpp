@@ -84,6 +84,23 @@ TEST(ModuleInstall, MissingBitmapIsNamedAndTheRestWorks) {
     EXPECT_EQ(host.frame()->image.at(3, 3), kBlue);
 }
 
+TEST(ModuleInstall, AStringLongerThanTheHostGivesRoomForRefusesTheWholeTree) {
+    // The record promises 5000 characters and its routine writes them all: a shorter buffer
+    // would be written past, so no buffer at all is made and no routine of the tree runs.
+    TestHost host;
+    std::string error;
+    ASSERT_TRUE(host.load(module_path("fixture_longstring"), &error)) << error;
+    ASSERT_TRUE(host.install(&error));
+    EXPECT_EQ(host.take_errors(),
+              std::vector<std::string>{"fixture_longstring.so: string at (0,0): length 5000 out of "
+                                       "range 0 to 4096: the element tree is not installed"});
+    host.update();
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{
+                                      "fixture_longstring.so: UpdateElements before InstallElements: "
+                                      "nothing updated"});
+    EXPECT_FALSE(host.gauge().elements_installed());
+}
+
 TEST(ModuleInstall, BrokenTreeIsReportedAndWalkedSafely) {
     TestHost host;
     std::string error;

@@ -59,6 +59,23 @@ TEST(PanelhostTool, ScriptErrorsNameFileAndLine) {
     EXPECT_EQ(r.err, "panelhost: cannot open script /nonexistent/x.script\n");
 }
 
+TEST(PanelhostTool, OneLineCannotHoldTheRunOrTheTerminal) {
+    // A file without line ends is no script; a run longer than a line may ask for is refused
+    // before it starts; a word in a message is quoted, cut short and shown without raw bytes.
+    ToolRun r = panelhost("script " + module_path("fixture_plain") + " /dev/zero");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "/dev/zero:1: line too long (more than 65536 bytes)\n");
+    std::string script = scratch_file("long_run.script", "update 100000000\n");
+    r = panelhost("script " + module_path("fixture_plain") + " " + script);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, script + ":1: update 100000000: at most 1000000 frames a line; split a longer "
+                     "run over several lines\n");
+    script = scratch_file("binary.script", std::string("\x1b[2J") + std::string(100, 'w') + "\n");
+    r = panelhost("script " + module_path("fixture_plain") + " " + script);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, script + ":1: unknown command '\\x1B[2J" + std::string(36, 'w') + "...'\n");
+}
+
 TEST(PanelhostTool, ScriptReadsStandardInput) {
     ToolRun r = panelhost("script " + module_path("fixture_plain") + " < /dev/null");
     EXPECT_EQ(r.status, 0) << r.err;
