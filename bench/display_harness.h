@@ -34,6 +34,7 @@ public:
 
     // The installed tree as a reference renderer reads it.
     ElementHeader* root() const { return gauge().root(); }
+    const ModuleMemory& memory() const { return gauge().module().memory(); }
     const Image* image(const ElementHeader* element, size_t index) const {
         return gauge().element_image(element, index);
     }

@@ -36,7 +36,7 @@ pixman_color_t pixman_colour(uint32_t bbggrr) {
 }  // namespace
 
 PixmanReference::PixmanReference(const DisplayHarness& display, const Frame& like)
-    : display_(display), tree_(walk_element_tree(display.root())) {
+    : display_(display), tree_(walk_element_tree(display.root(), display.memory())) {
     frame_.image = Image(like.image.width, like.image.height);
     frame_.origin_x = like.origin_x;
     frame_.origin_y = like.origin_y;

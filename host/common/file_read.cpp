@@ -1,23 +1,39 @@
 #include "host/common/file_read.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+std::string unusable_file_reason(const std::string& path, FileUse use) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) return "";
+    if (std::filesystem::is_directory(status)) return "is a directory";
+    if (std::filesystem::is_regular_file(status)) return "";
+    if (use == FileUse::kStream && (std::filesystem::is_fifo(status) ||
+                                    std::filesystem::is_character_file(status)))
+        return "";
+    return "is not a regular file";
+}
+
+std::string file_display_name(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return path;
+    std::string last = path.substr(slash + 1);
+    return last.empty() ? path : last;
+}
 
 bool is_regular_file(const std::string& path, std::string* error) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        *error = "cannot read " + path + ": " + std::strerror(errno);
+    std::error_code code;
+    if (!std::filesystem::exists(path, code)) {
+        *error = "cannot read " + path + ": " + (code ? code.message() : std::string(std::strerror(ENOENT)));
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        *error = "cannot read " + path + ": it is a directory";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *error = "cannot read " + path + ": not a regular file";
+    const std::string reason = unusable_file_reason(path, FileUse::kWholeFile);
+    if (!reason.empty()) {
+        *error = "cannot read " + path + ": it " + reason;
         return false;
     }
     return true;

@@ -24,7 +24,7 @@ void InstalledGauge::install_elements() {
         error("InstallElements called again without KillElements: the first installation is dropped");
         kill_elements();
     }
-    ElementTree tree = walk_element_tree(root());
+    ElementTree tree = walk_element_tree(root(), module_->memory());
     for (const std::string& problem : tree.problems) error(problem);
 
     // A string whose record promises more text than the host would make room for would be
@@ -46,6 +46,7 @@ void InstalledGauge::install_elements() {
         if (!is_known_kind(e.kind)) continue;
         Element& ie = elements_.emplace_back();
         ie.header = &e;
+        ie.routines_callable = entry.routines_callable;
         std::vector<std::string> problems;
         // Bitmaps are prepared for drawing with the element's see-through flag as it is now.
         const bool see_through = (e.image_flags & kImageTransparent) != 0;

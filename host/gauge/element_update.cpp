@@ -14,6 +14,7 @@ void InstalledGauge::update_elements() {
     for (size_t i = 0; i < elements_.size(); ++i) {
         ElementHeader& e = *elements_[i].header;
         ElementResult r = elements_[i].result;
+        if (!elements_[i].routines_callable) continue;  // a routine outside the module's code: never called
         switch (e.kind) {
         case kElementNeedle: {
             NeedleElement& n = reinterpret_cast<NeedleElement&>(e);

@@ -1,26 +1,21 @@
 // The gauge's routines, its mouse lists and clicks.
 #include "host/gauge/installed_gauge.h"
 
-#include "host/load/module_check.h"
+#include "host/common/file_read.h"
 #include "host/load/mouse_list.h"
 
 #include <algorithm>
 
 namespace {
 
-std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 const std::vector<MouseRect*> kNoEntries;
 
 }  // namespace
 
-InstalledGauge::InstalledGauge(std::unique_ptr<ModuleFile> module, GaugeHeader* gauge,
+InstalledGauge::InstalledGauge(std::unique_ptr<ModuleFile> module, const ModuleCheck& check,
                                const TokenStore& tokens, std::vector<std::string>& errors)
-    : module_(std::move(module)), gauge_(gauge), tokens_(tokens), errors_(errors),
-      file_name_(base_name(module_->path())), gauge_name_(bounded_name(gauge->name)) {}
+    : module_(std::move(module)), gauge_(check.gauge), tokens_(tokens), errors_(errors),
+      file_name_(file_display_name(module_->path())), gauge_name_(check.name) {}
 
 InstalledGauge::~InstalledGauge() { clear_elements(); }
 
@@ -64,7 +59,7 @@ void InstalledGauge::draw() {
 // Mouse lists and clicks
 
 void InstalledGauge::install_mouse_list(MouseRect* list, PixelSize reference_size) {
-    MouseListScan scan = scan_mouse_list(list);
+    MouseListScan scan = scan_mouse_list(list, module_->memory());
     for (const std::string& problem : scan.problems) error(problem);
     auto it = std::find_if(mouse_lists_.begin(), mouse_lists_.end(),
                            [&](const MouseList& m) { return m.list == list; });
@@ -92,19 +87,11 @@ const std::vector<MouseRect*>& InstalledGauge::mouse_entries() const {
     return mouse_lists_.empty() ? kNoEntries : mouse_lists_.front().entries;
 }
 
-namespace {
-
-bool takes_clicks(const MouseRect& e) {
-    return e.kind == kMouseChild && e.routine != nullptr && (e.event_flags & kMouseClick) != 0;
-}
-
-}  // namespace
-
 bool InstalledGauge::click(int x, int y, int32_t* result) {
     for (const MouseList& m : mouse_lists_) {
         if (!m.registered) continue;
         for (MouseRect* e : m.entries) {
-            if (!takes_clicks(*e) || !mouse_box_contains(*e, x, y)) continue;
+            if (!mouse_entry_clickable(*e, module_->memory()) || !mouse_box_contains(*e, x, y)) continue;
             int32_t r = e->routine(0, 0);
             if (result != nullptr) *result = r;
             return true;
@@ -117,7 +104,7 @@ bool InstalledGauge::first_click_box(int* x, int* y, int* width, int* height) co
     for (const MouseList& m : mouse_lists_) {
         if (!m.registered) continue;
         for (const MouseRect* e : m.entries) {
-            if (!takes_clicks(*e) || e->width <= 0 || e->height <= 0) continue;
+            if (!mouse_entry_clickable(*e, module_->memory()) || e->width <= 0 || e->height <= 0) continue;
             *x = e->x;
             *y = e->y;
             *width = e->width;

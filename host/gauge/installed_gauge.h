@@ -10,6 +10,7 @@
 
 #include "framework/gauge_records.h"
 #include "host/draw/raster.h"
+#include "host/load/module_check.h"
 #include "host/load/module_file.h"
 #include "host/panel/token_store.h"
 
@@ -29,9 +30,9 @@ struct ElementResult {
 
 class InstalledGauge {
 public:
-    // Takes a module that passed check_module; `gauge` is its gauge header. Reads token values
-    // from `tokens` and adds problems to `errors`.
-    InstalledGauge(std::unique_ptr<ModuleFile> module, GaugeHeader* gauge, const TokenStore& tokens,
+    // Takes a module that passed check_module, with what the check found (its gauge header and
+    // name). Reads token values from `tokens` and adds problems to `errors`.
+    InstalledGauge(std::unique_ptr<ModuleFile> module, const ModuleCheck& check, const TokenStore& tokens,
                    std::vector<std::string>& errors);
     ~InstalledGauge();
     InstalledGauge(const InstalledGauge&) = delete;
@@ -98,6 +99,7 @@ private:
         std::unique_ptr<char[]> text; // string: length + 1 bytes
         size_t text_size = 0;
         ElementResult result;
+        bool routines_callable = true;  // every routine it names lies in the module's code
     };
     struct MouseList {
         MouseRect* list = nullptr;

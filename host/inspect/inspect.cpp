@@ -1,5 +1,6 @@
 #include "host/inspect/inspect.h"
 
+#include "host/common/file_read.h"
 #include "host/common/json_format.h"
 #include "host/gauge/installed_gauge.h"
 #include "host/inspect/record_report.h"
@@ -35,12 +36,6 @@ std::string num(int64_t v) { return std::to_string(v); }
 std::string flag(bool b) { return b ? "true" : "false"; }
 Report point(PixelPoint p) { return Report::array().push(num(p.x)).push(num(p.y)); }
 
-std::string bounded_text(const char* text, size_t max) {
-    if (text == nullptr) return "null";
-    size_t n = 0;
-    while (n < max && text[n] != '\0') ++n;
-    return json_text_cp1252(text, n);
-}
 
 // What installing the gauge in a session of its own showed: the mouse list, the reference size
 // and the named variables.
@@ -54,10 +49,10 @@ struct Installed {
 class Inspector {
 public:
     Inspector(const ModuleFile& module, std::vector<std::string>* problems)
-        : module_(module), problems_(*problems) {}
+        : module_(module), memory_(module.memory()), problems_(*problems) {}
 
     Report linkage(const ModuleCheck& check);
-    Report header(const GaugeHeader& gauge);
+    Report header(const ModuleCheck& check);
     Report elements(ElementHeader* root);
     Report mouse(const Installed& installed);
     Report version();
@@ -74,6 +69,7 @@ private:
     Report failures(const FailureRecord* list, const std::string& what);
 
     const ModuleFile& module_;
+    const ModuleMemory& memory_;
     std::vector<std::string>& problems_;
 };
 
@@ -91,15 +87,15 @@ Report Inspector::linkage(const ModuleCheck& check) {
         .add("imports", imports);
 }
 
-Report Inspector::header(const GaugeHeader& g) {
-    ElementHeader* root = g.root != nullptr ? *g.root : nullptr;
+Report Inspector::header(const ModuleCheck& check) {
+    const GaugeHeader& g = *check.gauge;
     Report routines = Report::object();
     for (const GaugeRoutine& r : gauge_routines(g)) routines.add(r.name, flag(r.present));
     Report r = Report::object()
                    .add("version", hex(uint32_t(g.version)))
-                   .add("name", bounded_text(g.name, kMaxNameLength))
+                   .add("name", check.has_name ? json_text_cp1252(check.name.data(), check.name.size()) : "null")
                    .add("default_size_mm", num(g.default_size_mm));
-    if (root != nullptr) r.add("root", json_text(describe_element(*root)));
+    if (check.root != nullptr) r.add("root", json_text(describe_element(*check.root)));
     return r.add("routines", routines);
 }
 
@@ -122,16 +118,21 @@ Report Inspector::bitmap(const BitmapUse& use) {
 Report Inspector::failures(const FailureRecord* list, const std::string& what) {
     if (list == nullptr) return Report::scalar("null");
     Report r = Report::array();
-    size_t i = 0;
-    for (; i < kMaxFailurePairs && list[i].key != 0; ++i)
+    ListScan scan = scan_module_list(memory_, list, kMaxFailurePairs,
+                                     [](const FailureRecord& f) { return f.key == 0; });
+    if (scan.end == ListScan::kOutside) {
+        problem(what + ": the failure list " + place_problem(scan.place));
+        return Report::scalar("null");
+    }
+    for (size_t i = 0; i < scan.count; ++i)
         r.push(Report::array().push(num(list[i].key)).push(num(list[i].action)));
-    if (i == kMaxFailurePairs)
-        problem(what + ": failure list has no end within " + num(kMaxFailurePairs) + " pairs");
+    std::string unended = list_problem("the failure list", scan, kMaxFailurePairs, "pairs");
+    if (!unended.empty()) problem(what + ": " + unended);
     return r;
 }
 
 Report Inspector::elements(ElementHeader* root) {
-    ElementTree tree = walk_element_tree(root);
+    ElementTree tree = walk_element_tree(root, memory_);
     for (const std::string& p : tree.problems) problem(p);
     Report list = Report::array();
     for (size_t i = 0; i < tree.order.size(); ++i) {
@@ -150,10 +151,10 @@ Report Inspector::elements(ElementHeader* root) {
             continue;
         }
         r.add("failures", failures(e.failures, "element " + num(int64_t(i) + 1) + " (" + what + ")"));
-        size_t children = 0;
-        while (e.children != nullptr && children < kMaxChildListLength && e.children[children] != nullptr)
-            ++children;
-        r.add("children", num(int64_t(children)));
+        // The walk reported what is wrong with the list; here only its length.
+        ListScan children = scan_module_list(memory_, e.children, kMaxChildListLength,
+                                             [](ElementHeader* child) { return child == nullptr; });
+        r.add("children", num(int64_t(children.count)));
         std::vector<std::string> bitmap_problems;
         std::vector<BitmapUse> uses = element_bitmaps(e, &bitmap_problems);
         for (const std::string& p : bitmap_problems) problem(p);
@@ -223,7 +224,7 @@ Report Inspector::mouse(const Installed& installed) {
         problem("mouse list: the install routine installed none");
         return r.add("entries", Report::array());
     }
-    MouseListScan scan = scan_mouse_list(installed.mouse.empty() ? nullptr : installed.mouse.front());
+    MouseListScan scan = scan_mouse_list(installed.mouse.empty() ? nullptr : installed.mouse.front(), memory_);
     for (const std::string& p : scan.problems) problem(p);
     Report entries = Report::array();
     for (const MouseRect* m : scan.entries)
@@ -256,6 +257,7 @@ Report Inspector::version() {
 }
 
 Report Inspector::resources() {
+    for (const std::string& p : module_.resource_problems()) problem("resources: " + p);
     Report list = Report::array();
     // In one order whatever order the file keeps them in (a Windows module sorts its resource
     // directory, a native module's pack keeps the order of its list): by type, id, name.
@@ -279,7 +281,9 @@ Report Inspector::resources() {
 
 // Installs the gauge in a session of its own, through the host's own services, and notes what
 // the install routine handed over; the session kills it again when it closes.
-bool install_once(const std::string& path, Installed* out, std::string* error) {
+bool install_once(const std::string& path, Installed* out, std::string* error,
+                  const std::function<void(const char*)>& announce) {
+    announce("install");
     std::unique_ptr<Session> session = Session::open(path, SessionOptions{}, error);
     if (session == nullptr) return false;
     session->take_errors();  // inspect reports the records' problems itself
@@ -290,36 +294,43 @@ bool install_once(const std::string& path, Installed* out, std::string* error) {
     out->named = session->named();
     // The mouse entries are the module's own records: they stay readable while the module is
     // loaded, which the inspector's own handle keeps it.
+    announce("kill");
+    session.reset();
+    announce("mouse list");
     return true;
 }
 
 }  // namespace
 
-int inspect_module(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+int inspect_module(const std::string& path, bool json, std::ostream& out, std::ostream& err,
+                   const std::function<void(const char* step)>& step) {
+    auto announce = [&](const char* name) {
+        if (step) step(name);
+    };
+    announce("load");
     std::string error;
     std::unique_ptr<ModuleFile> module = ModuleFile::open(path, &error);
     if (module == nullptr) {
         err << error << "\n";
         return 1;
     }
-    size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = file_display_name(path);
     std::vector<std::string> problems;
     Inspector inspector(*module, &problems);
 
+    announce("records");
     const ModuleCheck check = check_module(*module);
     problems = check.problems;
     Report report = Report::object().add("module", json_text(name));
     report.add("version", inspector.version());
     report.add("linkage", inspector.linkage(check));
     if (check.gauge != nullptr) {
-        report.add("gauge", inspector.header(*check.gauge));
-        ElementHeader* root = check.gauge->root != nullptr ? *check.gauge->root : nullptr;
-        report.add("elements", inspector.elements(root));
+        report.add("gauge", inspector.header(check));
+        report.add("elements", inspector.elements(check.root));
     }
     if (check.runnable()) {
         Installed installed;
-        if (!install_once(path, &installed, &error)) {
+        if (!install_once(path, &installed, &error, announce)) {
             problems.push_back(error);
         } else {
             report.add("mouse", inspector.mouse(installed));
@@ -330,10 +341,13 @@ int inspect_module(const std::string& path, bool json, std::ostream& out, std::o
             report.add("named", named);
         }
     }
+    announce("resources");
     report.add("resources", inspector.resources());
     Report checks = Report::array();
     for (const std::string& p : problems) checks.push(json_text(p));
     report.add("problems", checks);
+    announce("unload");
+    module.reset();
 
     if (json) {
         report.write_json(out);
@@ -366,10 +380,9 @@ int inspect_panel(const std::string& path, bool json, std::ostream& out, std::os
         std::unique_ptr<ModuleFile> module = ModuleFile::open(g.module_path, &error);
         if (module == nullptr) continue;
         ModuleCheck check = check_module(*module);
-        std::string name = check.gauge != nullptr ? bounded_name(check.gauge->name) : std::string();
-        if (check.gauge != nullptr && name != g.name) {
+        if (check.gauge != nullptr && check.name != g.name) {
             err << path << ":" << g.line << ": gauge name \"" << g.name << "\" does not match the gauge of "
-                << g.module << ", \"" << name << "\"\n";
+                << g.module << ", \"" << check.name << "\"\n";
             status = 1;
         }
     }

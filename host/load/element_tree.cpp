@@ -35,7 +35,47 @@ std::string describe_element(const ElementHeader& e) {
     return kind_name(e.kind) + " " + hex_id(e.bitmap_id);
 }
 
-ElementTree walk_element_tree(ElementHeader* root) {
+size_t element_record_size(int32_t kind) {
+    switch (kind) {
+    case kElementNeedle: return sizeof(NeedleElement);
+    case kElementString: return sizeof(StringElement);
+    case kElementIcon: return sizeof(IconElement);
+    case kElementSprite: return sizeof(SpriteElement);
+    default: return sizeof(ElementHeader);
+    }
+}
+
+namespace {
+
+// Whether every update routine an element names (a null one names none) lies in the module's
+// code; *which says which does not.
+bool routines_in_code(const ElementHeader& e, const ModuleMemory& memory, std::string* which) {
+    auto check = [&](auto* routine, const char* name) {
+        if (routine == nullptr || memory.holds_code(routine)) return true;
+        *which = name;
+        return false;
+    };
+    switch (e.kind) {
+    case kElementNeedle:
+        return check(reinterpret_cast<const NeedleElement&>(e).update, "update routine");
+    case kElementIcon:
+        return check(reinterpret_cast<const IconElement&>(e).update, "update routine");
+    case kElementString:
+        return check(reinterpret_cast<const StringElement&>(e).update, "update routine");
+    case kElementSprite: {
+        const SpriteElement& s = reinterpret_cast<const SpriteElement&>(e);
+        return check(s.channels[0].update, "horizontal shift routine") &&
+               check(s.channels[1].update, "vertical shift routine") &&
+               check(s.channels[2].update, "rotation routine");
+    }
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+ElementTree walk_element_tree(ElementHeader* root, const ModuleMemory& memory) {
     ElementTree tree;
     if (root == nullptr) {
         tree.problems.push_back("the gauge has no root element");
@@ -45,8 +85,9 @@ ElementTree walk_element_tree(ElementHeader* root) {
     struct Pending {
         ElementHeader* element;
         int parent;
+        size_t entry;  // its place in the parent's child list
     };
-    std::vector<Pending> stack{{root, -1}};
+    std::vector<Pending> stack{{root, -1, 0}};
     while (!stack.empty()) {
         Pending p = stack.back();
         stack.pop_back();
@@ -63,11 +104,36 @@ ElementTree walk_element_tree(ElementHeader* root) {
                                           : what + " stands in more than one child list");
             continue;
         }
+        // The host writes into element records (their installed size, a string's text buffer),
+        // so a record must lie in the module's writable memory.
+        const unsigned access = kMemoryRead | kMemoryWrite;
+        const std::string reference =
+            p.parent < 0 ? std::string("the root element")
+                         : "entry " + std::to_string(p.entry + 1) + " of the child list of element " +
+                               std::to_string(p.parent + 1);
+        RecordPlace place = place_of(memory, p.element, access);
+        if (place != RecordPlace::kInside) {
+            tree.problems.push_back(reference + " " + place_problem(place));
+            continue;
+        }
         if (tree.order.size() >= kMaxTreeElements) {
             tree.problems.push_back("more than " + std::to_string(kMaxTreeElements) + " elements");
             break;
         }
-        int index = int(tree.order.size());
+        const int index = int(tree.order.size());
+        const std::string name =
+            "element " + std::to_string(index + 1) + " (" + describe_element(*p.element) + ")";
+        if (is_known_kind(p.element->kind)) {
+            place = place_of(memory, p.element, element_record_size(p.element->kind),
+                             alignof(ElementHeader), access);
+            if (place != RecordPlace::kInside) {
+                tree.problems.push_back(
+                    name + ": its " + kind_name(p.element->kind) + " record " +
+                    (place == RecordPlace::kOutside ? "runs past the module's memory"
+                                                    : place_problem(place)));
+                continue;
+            }
+        }
         seen.emplace(p.element, index);
         tree.order.push_back({p.element, p.parent});
         if (!is_known_kind(p.element->kind)) {
@@ -75,15 +141,19 @@ ElementTree walk_element_tree(ElementHeader* root) {
                                     std::to_string(p.element->kind));
             continue;  // its record may not even be an element: go no further into it
         }
-        ElementHeader** children = p.element->children;
-        if (children == nullptr) continue;
-        size_t count = 0;
-        while (count < kMaxChildListLength && children[count] != nullptr) ++count;
-        if (count == kMaxChildListLength)
-            tree.problems.push_back("the child list of element " + std::to_string(index + 1) +
-                                    " has no end within " + std::to_string(kMaxChildListLength) +
-                                    " entries");
-        for (size_t i = count; i-- > 0;) stack.push_back({children[i], index});
+        std::string routine;
+        if (!routines_in_code(*p.element, memory, &routine)) {
+            tree.order.back().routines_callable = false;
+            tree.problems.push_back(name + ": its " + routine + " lies outside the module's code");
+        }
+        ElementHeader* const* children = p.element->children;
+        ListScan scan = scan_module_list(memory, children, kMaxChildListLength,
+                                         [](ElementHeader* child) { return child == nullptr; });
+        std::string problem = list_problem("the child list of element " + std::to_string(index + 1),
+                                           scan, kMaxChildListLength, "entries");
+        if (!problem.empty()) tree.problems.push_back(problem);
+        if (scan.end == ListScan::kOutside) continue;
+        for (size_t i = scan.count; i-- > 0;) stack.push_back({children[i], index, i});
     }
     return tree;
 }

@@ -10,7 +10,10 @@
 #include <vector>
 
 struct ModuleCheck {
-    GaugeHeader* gauge = nullptr;           // the one gauge the linkage lists
+    GaugeHeader* gauge = nullptr;           // the one gauge the linkage lists, when it can be read
+    ElementHeader* root = nullptr;          // its root element, when it can be read and written
+    std::string name;                       // the gauge's name (cut to kMaxNameLength bytes)
+    bool has_name = false;                  // the header names one, and it could be read
     ImportEntry* services_entry = nullptr;  // the ImportTable entry that receives the services
     size_t import_count = 0;                // ImportTable entries before its end
     std::vector<std::string> problems;      // every record not as it should be, in reading order
@@ -27,6 +30,3 @@ struct GaugeRoutine {
     bool present;
 };
 std::vector<GaugeRoutine> gauge_routines(const GaugeHeader& gauge);
-
-// A text of the module read up to its NUL or kMaxNameLength bytes.
-std::string bounded_name(const char* text);

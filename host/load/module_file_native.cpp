@@ -2,6 +2,7 @@
 // resource pack read from the "gauge_resources" section of the file itself.
 #include "host/load/module_file.h"
 
+#include "host/common/file_read.h"
 #include "host/load/elf_sections.h"
 #include "host/load/version_resource.h"
 #include "platform/resource_pack.h"
@@ -10,15 +11,10 @@
 #include <elf.h>
 #include <link.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
 
 namespace {
-
-std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The size the module's symbol table gives an exported object; 0 when unknown.
 size_t symbol_size(void* address) {
@@ -28,17 +24,29 @@ size_t symbol_size(void* address) {
     return size_t(static_cast<const ElfW(Sym)*>(entry)->st_size);
 }
 
+// C stdio rather than a stream: a read error is a result here, never an exception.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    out->clear();
+    uint8_t buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        out->insert(out->end(), buffer, buffer + n);
+    bool ok = std::ferror(in) == 0;
+    std::fclose(in);
+    return ok;
 }
 
 }  // namespace
 
 std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, std::string* error) {
-    const std::string name = base_name(path);
+    const std::string name = file_display_name(path);
+    // A directory or a device is no module; reading one would fail or never end.
+    std::string unusable = unusable_file_reason(path, FileUse::kWholeFile);
+    if (!unusable.empty()) {
+        *error = "Failed loading " + name + ": it " + unusable;
+        return nullptr;
+    }
     // The file is read first: a truncated library would be mapped and then fault where its
     // bytes are missing, so it is checked before the system loader sees it.
     // A file that cannot be read is left to dlopen, which gives the system's reason.
@@ -84,6 +92,8 @@ std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, std::strin
     }
     file->linkage_ = static_cast<ModuleLinkage*>(linkage);
     file->import_table_ = static_cast<ImportEntry*>(imports);
+    file->memory_ = ModuleMemory::of_loaded_module(handle);
+    if (!file->check_exports(name, error)) return nullptr;
 
     if (!readable) {
         *error = name + ": cannot read the file";
@@ -133,6 +143,27 @@ bool ModuleFile::find_version(std::vector<uint8_t>* bytes) const {
         return false;
     bytes->assign(entry.data, entry.data + entry.size);
     return true;
+}
+
+std::vector<std::string> ModuleFile::resource_problems() const {
+    const uint8_t* pack = resource_pack_.data();
+    const size_t size = resource_pack_.size();
+    if (size == 0) return {};  // no resources at all
+    if (size < kResourcePackHeaderSize || std::memcmp(pack, kResourcePackMagic, 8) != 0)
+        return {"the gauge_resources section is not a resource pack"};
+    const uint32_t listed = resource_pack_u32(pack + 8);
+    const uint32_t count = resource_pack_count(pack, size);
+    if (count != listed)
+        return {"the resource pack lists " + std::to_string(listed) + " entries but has room for " +
+                std::to_string((size - kResourcePackHeaderSize) / kResourcePackEntrySize)};
+    std::vector<std::string> problems;
+    for (uint32_t i = 0; i < count; ++i) {
+        ResourcePackEntry entry;
+        if (!resource_pack_entry(pack, size, i, &entry))
+            problems.push_back("resource pack entry " + std::to_string(i + 1) +
+                               ": its bytes lie outside the pack");
+    }
+    return problems;
 }
 
 std::vector<ModuleResourceInfo> ModuleFile::resources() const {

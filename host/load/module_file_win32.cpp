@@ -1,7 +1,9 @@
 // Win32 form of the module loader: LoadLibrary, the two exported records by GetProcAddress, and
-// the module's resources through its HMODULE, the way the panel system itself finds them.
+// the module's resources found by our own bounded walk of its resource directory (the system's
+// resource functions trust the directory, and a damaged one takes them outside the image).
 #include "host/load/module_file.h"
 
+#include "host/common/file_read.h"
 #include "host/common/system_error_win32.h"
 #include "host/load/version_resource.h"
 #include "host/sound/dsound_standin_win32.h"
@@ -11,73 +13,24 @@
 
 namespace {
 
-std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// True when [address, address + size) is committed memory of the module that can be read (and,
-// with `writable`, written): the host reads Linkage and writes into ImportTable.
-bool memory_allows(const void* address, size_t size, bool writable) {
-    MEMORY_BASIC_INFORMATION info;
-    if (VirtualQuery(address, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT)
-        return false;
-    const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    const DWORD can_write =
-        PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    if ((info.Protect & (writable ? can_write : readable)) == 0 || (info.Protect & PAGE_GUARD))
-        return false;
-    auto end = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
-    return static_cast<const char*>(address) + size <= end;
-}
-
-// A resource's bytes as the module holds them; false when it has none of that type and name.
-bool resource_bytes(HMODULE module, const char* type, const char* name, const uint8_t** data,
-                    uint32_t* size) {
-    HRSRC found = FindResourceA(module, name, type);
-    if (found == nullptr) return false;
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) return false;
-    *data = static_cast<const uint8_t*>(bytes);
-    *size = uint32_t(SizeofResource(module, found));
-    return true;
-}
-
-struct Enumeration {
-    HMODULE module;
-    std::vector<ModuleResourceInfo>* out;
-    uint32_t type;
-};
-
-BOOL CALLBACK add_resource(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
-    Enumeration* e = reinterpret_cast<Enumeration*>(param);
-    ModuleResourceInfo info{e->type, 0, {}, 0};
-    if (IS_INTRESOURCE(name))
-        info.id = uint32_t(reinterpret_cast<uintptr_t>(name));
-    else
-        info.name = name;
-    const uint8_t* data = nullptr;
-    resource_bytes(module, type, name, &data, &info.size);
-    e->out->push_back(std::move(info));
-    return TRUE;
-}
-
-BOOL CALLBACK add_resource_type(HMODULE module, LPSTR type, LONG_PTR param) {
-    // Only numbered types exist in a gauge module (bitmaps, raw data, the version); a named type
-    // has no place in the listing.
-    if (!IS_INTRESOURCE(type)) return TRUE;
-    Enumeration* e = reinterpret_cast<Enumeration*>(param);
-    e->type = uint32_t(reinterpret_cast<uintptr_t>(type));
-    EnumResourceNamesA(module, type, &add_resource, param);
-    return TRUE;
+// Resource names compare as FindResource compares them: without regard to case.
+bool same_name(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+               return upper(x) == upper(y);
+           });
 }
 
 }  // namespace
 
 std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, std::string* error) {
-    const std::string name = base_name(path);
+    const std::string name = file_display_name(path);
+    std::string unusable = unusable_file_reason(path, FileUse::kWholeFile);
+    if (!unusable.empty()) {
+        *error = "Failed loading " + name + ": it " + unusable;
+        return nullptr;
+    }
     // A full path, so the loader takes exactly this file and looks for nothing else.
     char full[MAX_PATH * 4];
     DWORD full_length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
@@ -92,37 +45,41 @@ std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, std::strin
         *error = "Failed loading " + name + ": " + system_error_text(code, name);
         return nullptr;
     }
+    std::unique_ptr<ModuleFile> file(new ModuleFile);
+    file->path_ = path;
+    file->handle_ = handle;  // from here on the destructor unloads it
     auto linkage = reinterpret_cast<ModuleLinkage*>(GetProcAddress(handle, "Linkage"));
     auto imports = reinterpret_cast<ImportEntry*>(GetProcAddress(handle, "ImportTable"));
     if (linkage == nullptr || imports == nullptr) {
         *error = name + ": not a gauge module: no export " +
                  (linkage == nullptr ? "Linkage" : "ImportTable");
-        FreeLibrary(handle);
         return nullptr;
     }
-    // The records are read (and the import table written) by their layout.
-    const char* unusable = !memory_allows(linkage, sizeof(ModuleLinkage), false)
-                               ? "Linkage is not a readable record of its size"
-                           : !memory_allows(imports, 2 * sizeof(ImportEntry), true)
-                               ? "ImportTable is not writable data with room for one entry and its end"
-                               : nullptr;
-    if (unusable != nullptr) {
-        *error = name + ": not a gauge module: " + unusable;
-        FreeLibrary(handle);
-        return nullptr;
-    }
-    // The module's sound plays on the host's device, never on the system's.
-    std::string reason;
-    if (!dsound_standin_attach(handle, &reason)) {
-        *error = name + ": its sound cannot be given the host's device: " + reason;
-        FreeLibrary(handle);
-        return nullptr;
-    }
-    std::unique_ptr<ModuleFile> file(new ModuleFile);
-    file->path_ = path;
-    file->handle_ = handle;
     file->linkage_ = linkage;
     file->import_table_ = imports;
+    file->memory_ = ModuleMemory::of_loaded_module(handle);
+    if (!file->check_exports(name, error)) return nullptr;
+    // The module's sound plays on the host's device, never on the system's.
+    std::string standin_reason;
+    if (!dsound_standin_attach(handle, &standin_reason)) {
+        *error = name + ": its sound cannot be given the host's device: " + standin_reason;
+        return nullptr;
+    }
+
+    const auto* base = reinterpret_cast<const uint8_t*>(handle);
+    const ModuleMemory& memory = file->memory_;
+    PeLayout layout;
+    std::string reason;
+    if (!read_pe_layout(base, [&](size_t offset, size_t size) { return memory.holds(base + offset, size); },
+                        &layout, &reason)) {
+        *error = name + ": " + reason;
+        return nullptr;
+    }
+    if (layout.resource_rva != 0) {
+        PeResources found = read_pe_resources(base, layout.resource_rva, layout.resource_size, memory);
+        file->image_resources_ = std::move(found.resources);
+        file->image_resource_problems_ = std::move(found.problems);
+    }
     return file;
 }
 
@@ -133,38 +90,37 @@ ModuleFile::~ModuleFile() {
 bool ModuleFile::find_bitmap(uint32_t id, std::vector<uint8_t>* dib) const {
     // Resource ids are 16-bit: a larger id names no resource (and must not wrap onto one).
     if (id == 0 || id > 0xFFFF) return false;
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    if (!resource_bytes(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(2),
-                        MAKEINTRESOURCEA(id), &data, &size))
-        return false;
-    dib->assign(data, data + size);
-    return true;
+    for (const PeResource& r : image_resources_) {
+        if (r.type != 2 || !r.name.empty() || r.id != id) continue;
+        dib->assign(r.data, r.data + r.size);
+        return true;
+    }
+    return false;
 }
 
 bool ModuleFile::find_raw(const std::string& name, std::vector<uint8_t>* bytes) const {
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    if (name.empty() || !resource_bytes(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(10),
-                                        name.c_str(), &data, &size))
-        return false;
-    bytes->assign(data, data + size);
-    return true;
+    if (name.empty()) return false;
+    for (const PeResource& r : image_resources_) {
+        if (r.type != 10 || !same_name(r.name, name)) continue;
+        bytes->assign(r.data, r.data + r.size);
+        return true;
+    }
+    return false;
 }
 
 bool ModuleFile::find_version(std::vector<uint8_t>* bytes) const {
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    if (!resource_bytes(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(kResourceVersion),
-                        MAKEINTRESOURCEA(kVersionResourceId), &data, &size))
-        return false;
-    bytes->assign(data, data + size);
-    return true;
+    for (const PeResource& r : image_resources_) {
+        if (r.type != kResourceVersion || !r.name.empty() || r.id != kVersionResourceId) continue;
+        bytes->assign(r.data, r.data + r.size);
+        return true;
+    }
+    return false;
 }
 
 std::vector<ModuleResourceInfo> ModuleFile::resources() const {
     std::vector<ModuleResourceInfo> list;
-    Enumeration e{static_cast<HMODULE>(handle_), &list, 0};
-    EnumResourceTypesA(e.module, &add_resource_type, reinterpret_cast<LONG_PTR>(&e));
+    for (const PeResource& r : image_resources_) list.push_back({r.type, r.id, r.name, r.size});
     return list;
 }
+
+std::vector<std::string> ModuleFile::resource_problems() const { return image_resource_problems_; }

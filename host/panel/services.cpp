@@ -1,7 +1,8 @@
 // The services table: each entry forwards to the open session, which routes the call to the
 // gauge its arguments name (a root element, a gauge header) or handles it for the whole panel
 // (windows, named variables, module variables). Without an open session a call does nothing.
-#include "host/load/module_check.h"
+#include "host/load/module_memory.h"
+#include "host/load/record_limits.h"
 #include "host/panel/session_impl.h"
 
 Session::Impl* Session::Impl::active = nullptr;
@@ -10,7 +11,11 @@ namespace {
 
 uint64_t ptr(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
 uint64_t number(int32_t v) { return uint64_t(int64_t(v)); }
-uint64_t token_of(const ModuleVariable* v) { return v != nullptr ? uint64_t(uint32_t(v->token)) : 0; }
+// The token of a module variable record for the call log; 0 when the record cannot be read.
+uint64_t token_of(const ModuleVariable* v) {
+    const Session::Impl* host = Session::Impl::active;
+    return host != nullptr && host->module_record(v, true) ? uint64_t(uint32_t(v->token)) : 0;
+}
 
 // The trampolines are static members, so each carries the calling convention of the table's
 // entries on every platform.
@@ -72,9 +77,10 @@ struct Calls {
     }
     static void GAUGE_CALL register_named_variable(void* address, int32_t type, const char* name) {
         if (host() == nullptr) return;
-        if (host()->call_log != nullptr)
-            host()->log("RegisterNamedVariable", {ptr(address), number(type)}, bounded_name(name));
-        host()->register_named_variable(address, type, name);
+        std::string text;
+        const std::string problem = host()->module_text(name, &text);
+        host()->log("RegisterNamedVariable", {ptr(address), number(type)}, text);
+        host()->register_named_variable(address, type, text, problem);
     }
     static void GAUGE_CALL initialize_module_variable(ModuleVariable* v) {
         if (host() == nullptr) return;
@@ -88,8 +94,11 @@ struct Calls {
     }
     static void GAUGE_CALL unregister_named_variable(const char* name) {
         if (host() == nullptr) return;
-        if (host()->call_log != nullptr) host()->log("UnregisterNamedVariable", {}, bounded_name(name));
-        host()->unregister_named_variable(name);
+        std::string text;
+        const std::string problem = host()->module_text(name, &text);
+        host()->log("UnregisterNamedVariable", {}, text);
+        if (!problem.empty()) host()->session_error("UnregisterNamedVariable: the name " + problem);
+        else host()->unregister_named_variable(text);
     }
 };
 
@@ -150,12 +159,39 @@ int32_t Session::Impl::switch_panel_window(int32_t id) {
     return 1;
 }
 
-void Session::Impl::register_named_variable(void* address, int32_t type_code, const char* name) {
-    if (name == nullptr || address == nullptr) {
-        session_error("RegisterNamedVariable without a name or an address");
+const ModuleMemory* Session::Impl::memory_holding(const void* p) const {
+    for (const PanelGauge& g : gauges) {
+        const ModuleMemory& memory = g.gauge->module().memory();
+        if (memory.holds(p, 1)) return &memory;
+    }
+    return nullptr;
+}
+
+std::string Session::Impl::module_text(const char* text, std::string* out) const {
+    const ModuleMemory* memory = memory_holding(text);
+    return read_module_text(memory != nullptr ? *memory : ModuleMemory(), text, kMaxNameLength, out);
+}
+
+bool Session::Impl::module_record(const ModuleVariable* v, bool writable) const {
+    const ModuleMemory* memory = memory_holding(v);
+    return memory != nullptr &&
+           place_of(*memory, v, writable ? kMemoryRead | kMemoryWrite : kMemoryRead) == RecordPlace::kInside;
+}
+
+void Session::Impl::register_named_variable(void* address, int32_t type_code, const std::string& key,
+                                             const std::string& name_problem) {
+    if (!name_problem.empty()) {
+        session_error("RegisterNamedVariable: the name " + name_problem);
         return;
     }
-    std::string key = bounded_name(name);
+    // The host reads the published 32-bit word whenever it reports the named variables.
+    const ModuleMemory* memory = memory_holding(address);
+    const RecordPlace place = memory != nullptr ? place_of(*memory, static_cast<const int32_t*>(address))
+                                                : address == nullptr ? RecordPlace::kNull : RecordPlace::kOutside;
+    if (place != RecordPlace::kInside) {
+        session_error("RegisterNamedVariable \"" + key + "\": the address " + place_problem(place));
+        return;
+    }
     for (NamedVariable& v : named) {
         if (v.name == key) {
             v.type_code = type_code;
@@ -167,15 +203,21 @@ void Session::Impl::register_named_variable(void* address, int32_t type_code, co
     named.push_back({key, type_code, address, current});
 }
 
-void Session::Impl::unregister_named_variable(const char* name) {
-    if (name == nullptr) return;
-    std::string key = bounded_name(name);
+void Session::Impl::unregister_named_variable(const std::string& key) {
     std::erase_if(named, [&](const NamedVariable& v) { return v.name == key; });
 }
 
 void Session::Impl::refresh_module_variable(ModuleVariable* variable) {
     if (variable == nullptr) {
         session_error("a module variable service called without a record");
+        return;
+    }
+    // The host writes the value into the record: it must be a module's own writable data.
+    if (!module_record(variable, true)) {
+        const ModuleMemory* memory = memory_holding(variable);
+        session_error("a module variable record " +
+                      place_problem(memory != nullptr ? place_of(*memory, variable, kMemoryRead | kMemoryWrite)
+                                                      : RecordPlace::kOutside));
         return;
     }
     tokens.refresh(*variable);

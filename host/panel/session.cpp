@@ -4,6 +4,7 @@
 #include "host/panel/session_impl.h"
 
 #include "host/common/file_read.h"
+#include "host/common/file_read.h"
 #include "host/common/program_dir.h"
 #include "host/load/element_tree.h"
 #include "host/load/module_check.h"
@@ -14,11 +15,6 @@
 #include <cstring>
 
 namespace {
-
-std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string strip_suffix(const std::string& name) {
     size_t dot = name.find_last_of('.');
@@ -51,11 +47,11 @@ std::unique_ptr<InstalledGauge> Session::Impl::load(const std::string& path, std
     if (module == nullptr) return nullptr;
     ModuleCheck check = check_module(*module);
     if (!check.runnable()) {
-        *error = base_name(path) + ": not a gauge module: " + check.fatal;
+        *error = file_display_name(path) + ": not a gauge module: " + check.fatal;
         return nullptr;
     }
     check.services_entry->pointer = &services;
-    auto gauge = std::make_unique<InstalledGauge>(std::move(module), check.gauge, tokens, errors);
+    auto gauge = std::make_unique<InstalledGauge>(std::move(module), check, tokens, errors);
     const ModuleLinkage* linkage = gauge->module().linkage();
     if (linkage->module_init != nullptr) with_gauge(gauge.get(), [&] { linkage->module_init(); });
     return gauge;

@@ -102,8 +102,15 @@ struct Session::Impl {
     void session_error(const std::string& message);
 
     int32_t switch_panel_window(int32_t id);
-    void register_named_variable(void* address, int32_t type_code, const char* name);
-    void unregister_named_variable(const char* name);
+    // The memory of the loaded module that holds p; null when none does.
+    const ModuleMemory* memory_holding(const void* p) const;
+    // A name handed over by a module, read within that module's memory: the problem, or "".
+    std::string module_text(const char* text, std::string* out) const;
+    // Whether a module variable record lies in a module's memory (writable, when asked).
+    bool module_record(const ModuleVariable* variable, bool writable) const;
+    void register_named_variable(void* address, int32_t type_code, const std::string& name,
+                                 const std::string& name_problem);
+    void unregister_named_variable(const std::string& name);
     void refresh_module_variable(ModuleVariable* variable);
 
     void compose();

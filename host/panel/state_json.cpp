@@ -45,7 +45,7 @@ std::string element_json(const InstalledGauge& gauge, const ElementHeader& e, si
 
 std::string dump_json(const InstalledGauge& gauge) {
     std::string out = "{\"elements\":[";
-    ElementTree tree = walk_element_tree(gauge.root());
+    ElementTree tree = walk_element_tree(gauge.root(), gauge.module().memory());
     for (size_t i = 0; i < tree.order.size(); ++i) {
         if (i != 0) out += ",";
         out += element_json(gauge, *tree.order[i].element, i);

@@ -32,7 +32,7 @@ protected:
     }
 
     const ElementHeader* string_at(int x, int y) {
-        for (const TreeEntry& e : walk_element_tree(host.root()).order)
+        for (const TreeEntry& e : walk_element_tree(host.root(), host.gauge().module().memory()).order)
             if (e.element->kind == kElementString && e.element->position.x == x &&
                 e.element->position.y == y)
                 return e.element;

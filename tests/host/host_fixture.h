@@ -23,7 +23,7 @@ protected:
     }
     // The element at a drawing-order index (1-based, as the dump numbers them).
     ElementHeader* element(size_t i) {
-        ElementTree tree = walk_element_tree(host.root());
+        ElementTree tree = walk_element_tree(host.root(), host.module()->memory());
         return i >= 1 && i <= tree.order.size() ? tree.order[i - 1].element : nullptr;
     }
     // The frame pixel at a panel point.

@@ -84,6 +84,23 @@ TEST(ModuleInstall, MissingBitmapIsNamedAndTheRestWorks) {
     EXPECT_EQ(host.frame()->image.at(3, 3), kBlue);
 }
 
+TEST(ModuleInstall, AStringLongerThanTheHostGivesRoomForRefusesTheWholeTree) {
+    // The record promises 5000 characters and its routine writes them all: a shorter buffer
+    // would be written past, so no buffer at all is made and no routine of the tree runs.
+    TestHost host;
+    std::string error;
+    ASSERT_TRUE(host.load(module_path("fixture_longstring"), &error)) << error;
+    ASSERT_TRUE(host.install(&error));
+    EXPECT_EQ(host.take_errors(),
+              std::vector<std::string>{"fixture_longstring.so: string at (0,0): length 5000 out of "
+                                       "range 0 to 4096: the element tree is not installed"});
+    host.update();
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{
+                                      "fixture_longstring.so: UpdateElements before InstallElements: "
+                                      "nothing updated"});
+    EXPECT_FALSE(host.gauge().elements_installed());
+}
+
 TEST(ModuleInstall, BrokenTreeIsReportedAndWalkedSafely) {
     TestHost host;
     std::string error;
@@ -98,6 +115,57 @@ TEST(ModuleInstall, BrokenTreeIsReportedAndWalkedSafely) {
     host.update();  // must come back despite the cycle
     host.draw();
     EXPECT_NE(host.frame(), nullptr);
+}
+
+// Each list ends in the last bytes of a page whose next page is inaccessible: one entry read
+// too far would fault.
+TEST(ModuleRecords, ListsWithoutTheirEndAreReadOnlyAsFarAsTheModulesMemory) {
+    TestHost host;
+    std::string error;
+    ASSERT_TRUE(host.load(module_path("fixture_guarded"), &error)) << error;
+    ASSERT_TRUE(host.install(&error));
+    EXPECT_EQ(host.take_errors(),
+              (std::vector<std::string>{
+                  "fixture_guarded.so: the child list of element 1 has no end within 2 entries: "
+                  "the module's memory ends there",
+                  "fixture_guarded.so: the mouse list has no end within 2 entries: the module's "
+                  "memory ends there",
+                  "fixture_guarded.so: RegisterNamedVariable: the name has no end within the "
+                  "module's memory"}));
+    EXPECT_TRUE(host.named_variables().empty());
+    // What was read is used: both children are drawn, the one child box takes clicks.
+    host.update();
+    host.draw();
+    ASSERT_NE(host.frame(), nullptr);
+    EXPECT_EQ(host.frame()->image.at(1, 1), kYellow);
+    EXPECT_TRUE(host.click(1, 1));
+    EXPECT_EQ(host.windows().at(5), true);
+    EXPECT_TRUE(host.take_errors().empty());
+}
+
+TEST(ModuleRecords, PointersAwayFromTheModuleAreReportedAndNeverFollowed) {
+    TestHost host;
+    std::string error;
+    ASSERT_TRUE(host.load(module_path("fixture_bent"), &error)) << error;
+    ASSERT_TRUE(host.install(&error));
+    EXPECT_EQ(host.take_errors(),
+              (std::vector<std::string>{
+                  "fixture_bent.so: entry 2 of the child list of element 1 points outside the module",
+                  "fixture_bent.so: entry 3 of the child list of element 1 points to read-only "
+                  "memory, where the host must write",
+                  "fixture_bent.so: element 3 (string at (0,0)): its update routine lies outside "
+                  "the module's code",
+                  "fixture_bent.so: mouse entry 2 (child): its routine lies outside the module's code",
+                  "fixture_bent.so: RegisterNamedVariable \"bent_word\": the address points "
+                  "outside the module"}));
+    host.update();  // the string's routine is not called; the bent module variable is refused
+    EXPECT_EQ(host.take_errors(), std::vector<std::string>{
+                                      "fixture_bent.so: a module variable record points outside the module"});
+    host.draw();
+    EXPECT_NE(host.frame(), nullptr);
+    EXPECT_FALSE(host.click(1, 1));  // the box whose routine lies nowhere
+    EXPECT_TRUE(host.click(5, 1));
+    EXPECT_EQ(host.windows().at(6), true);
 }
 
 TEST(ElfSections, GarbageAndTruncatedFilesAreMalformedNeverReadPastTheEnd) {

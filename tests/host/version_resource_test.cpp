@@ -2,7 +2,7 @@
 // damaged bytes (cut short anywhere, lengths and offsets that point elsewhere) give a message,
 // never a read outside the bytes or a loop without end. The records the build writes are
 // checked against windres's own, byte for byte, by win32.module_versions.
-#include "host/load/pe_resources.h"
+#include "host/load/pe_file.h"
 #include "host/load/version_resource.h"
 
 #include <gtest/gtest.h>
@@ -123,19 +123,17 @@ struct TinyPe {
     }
 };
 
-PeLookup find(const std::vector<uint8_t>& bytes, uint32_t type, PeResource* out,
+PeLookup find(const std::vector<uint8_t>& bytes, uint32_t type, std::vector<uint8_t>* out,
               std::string* error) {
-    return pe_find_resource(bytes.data(), bytes.size(), type, 1, out, error);
+    return pe_file_resource(bytes.data(), bytes.size(), type, 1, out, error);
 }
 
 TEST(PeResources, FindsTheResourceAndKnowsWhenThereIsNone) {
     TinyPe pe;
-    PeResource found;
+    std::vector<uint8_t> found;
     std::string error;
     ASSERT_EQ(find(pe.bytes, 16, &found, &error), PeLookup::kFound) << error;
-    EXPECT_EQ(std::string(pe.bytes.begin() + ptrdiff_t(found.offset),
-                          pe.bytes.begin() + ptrdiff_t(found.offset + found.size)),
-              "hello");
+    EXPECT_EQ(std::string(found.begin(), found.end()), "hello");
     EXPECT_EQ(find(pe.bytes, 2, &found, &error), PeLookup::kAbsent);
 }
 
@@ -143,7 +141,7 @@ TEST(PeResources, CutShortAnywhereGivesAMessage) {
     TinyPe pe;
     for (size_t keep = 0; keep < pe.bytes.size(); ++keep) {
         std::vector<uint8_t> part(pe.bytes.begin(), pe.bytes.begin() + ptrdiff_t(keep));
-        PeResource found;
+        std::vector<uint8_t> found;
         std::string error;
         EXPECT_EQ(find(part, 16, &found, &error), PeLookup::kMalformed) << keep;
         EXPECT_FALSE(error.empty()) << keep;
@@ -172,7 +170,7 @@ TEST(PeResources, OffsetsAndCountsThatPointElsewhereGiveAMessage) {
             put16(pe.bytes, c.at, c.value);
         else
             put32(pe.bytes, c.at, c.value);
-        PeResource found;
+        std::vector<uint8_t> found;
         std::string error;
         EXPECT_EQ(find(pe.bytes, 16, &found, &error), PeLookup::kMalformed) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;

@@ -1,6 +1,6 @@
 // A session of one module driven step by step, the way the host tests take a gauge through its
-// lifecycle: load without installing, then install, update (the gauge's update routine alone,
-// no sound mixed), draw, click and kill, reading the gauge's results in between.
+// lifecycle: load without installing, then install, update (one frame at a time), draw, click
+// and kill, reading the gauge's results in between.
 #pragma once
 
 #include "host/gauge/installed_gauge.h"
@@ -28,7 +28,7 @@ public:
 
     bool install(std::string* error) { return session_->install(0, error); }
     bool kill(std::string* error) { return session_->kill(0, error); }
-    void update() { gauge().update(); }
+    void update() { session_->advance(1); }  // one frame: every update routine, and its sound
     void draw() { session_->draw(); }
     bool click(int x, int y, int32_t* result = nullptr) {
         ClickResult r = session_->click(x, y);

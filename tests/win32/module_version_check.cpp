@@ -7,7 +7,7 @@
 // bytes, and the file description must start with the gauge's name as its header gives it
 // ("Navexa: ..."). Each failure names the module and what is wrong; exit status 1 on any.
 #include "host/load/module_file.h"
-#include "host/load/pe_resources.h"
+#include "host/load/pe_file.h"
 #include "host/load/version_resource.h"
 
 #include <fstream>
@@ -40,9 +40,9 @@ std::vector<uint8_t> dll_version(const std::string& name, const std::string& pat
         fail(name, "cannot read " + path + " (was the module built for Win32?)");
         return {};
     }
-    PeResource found;
+    std::vector<uint8_t> found;
     std::string error;
-    switch (pe_find_resource(file.data(), file.size(), kResourceVersion, kVersionResourceId,
+    switch (pe_file_resource(file.data(), file.size(), kResourceVersion, kVersionResourceId,
                              &found, &error)) {
     case PeLookup::kMalformed:
         fail(name, path + ": " + error);
@@ -53,8 +53,7 @@ std::vector<uint8_t> dll_version(const std::string& name, const std::string& pat
     case PeLookup::kFound:
         break;
     }
-    return std::vector<uint8_t>(file.begin() + ptrdiff_t(found.offset),
-                                file.begin() + ptrdiff_t(found.offset + found.size));
+    return found;
 }
 
 // The gauge's name from the native module's header, and that module's version resource.

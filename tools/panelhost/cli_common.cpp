@@ -3,22 +3,59 @@
 #include "host/common/json_format.h"
 #include "host/common/western_text.h"
 #include "host/common/number_parse.h"
+#include "host/common/program_dir.h"
+#include "host/panel/panel_file.h"
+#include "host/panel/preflight.h"
 
 #include <iostream>
 
 const char kModulesAreCode[] =
-    "Modules are code: opening a module or a panel runs the modules' start-up and install "
-    "routines in this process. Load only modules you trust.";
+    "Modules are code: loading one runs it, with all the rights of the user. Load only modules "
+    "you trust. Each command first loads, installs and kills every module in a child process "
+    "and reports one that crashes, hangs (for longer than --load-timeout seconds) or ends the "
+    "process; inspect does all its work there, so the modules never run in panelhost itself.";
+
+void add_load_timeout(CLI::App* app, double* seconds) {
+    app->add_option("--load-timeout", *seconds,
+                    "seconds each module may take to load, install and unload in its trial run (default 10)")
+        ->check(CLI::Range(0.1, 3600.0));
+}
 
 void SessionArgs::add_to(CLI::App* app, const char* target_help) {
     app->add_option("TARGET", target, target_help)->required();
+    add_load_timeout(app, &load_timeout);
     app->add_option("--fps", fps, "frames a second of the panel clock (default: the panel's, or 18)")
         ->check(CLI::Range(1, 1000));
     app->add_option("--modules", module_dirs, "a folder searched for the panel's modules first")
         ->type_name("DIR");
 }
 
+namespace {
+
+// The modules a target loads: itself, or each module of a panel file (found as the session
+// will find them; a panel that cannot be read is left for the session to report).
+std::vector<std::string> modules_of(const SessionArgs& args) {
+    if (!is_panel_file(args.target)) return {args.target};
+    std::vector<std::string> dirs = args.module_dirs;
+    for (const std::string& d : default_module_dirs()) dirs.push_back(d);
+    PanelSpec spec;
+    std::string ignored;
+    std::vector<std::string> modules;
+    if (read_panel_file(args.target, dirs, default_panel_dirs(), &spec, &ignored))
+        for (const PanelGaugeSpec& g : spec.gauges) modules.push_back(g.module_path);
+    return modules;
+}
+
+}  // namespace
+
 std::unique_ptr<Session> open_session(const SessionArgs& args) {
+    for (const std::string& module : modules_of(args)) {
+        PreflightResult tried = preflight_module(module, args.load_timeout);
+        if (tried.kind != PreflightResult::kPassed) {
+            std::cerr << tried.message << "\n";
+            return nullptr;
+        }
+    }
     SessionOptions options;
     options.fps = args.fps;
     options.module_dirs = args.module_dirs;

@@ -33,10 +33,15 @@ struct SessionArgs {
     std::string target;                  // a panel file or a module
     int fps = 0;
     std::vector<std::string> module_dirs;
+    double load_timeout = 10;            // seconds a module may take in its trial run
     void add_to(CLI::App* app, const char* target_help);
 };
 
-// Opens the session and reports what went wrong on standard error; null then.
+// Adds --load-timeout to a subcommand.
+void add_load_timeout(CLI::App* app, double* seconds);
+
+// Tries every module of the target (a module, or each module of a panel) in a child process
+// first, then opens the session; reports what went wrong on standard error, null then.
 std::unique_ptr<Session> open_session(const SessionArgs& args);
 // Prints and clears the session's problems; true when there were none.
 bool report_errors(Session& session);

@@ -20,9 +20,9 @@ struct ScriptArgs {
 int run(const ScriptArgs& a) {
     std::ifstream in;
     if (a.file != "-") {
-        std::string error;
-        if (!is_regular_file(a.file, &error)) {
-            std::cerr << "panelhost: cannot open script " << a.file << "\n";
+        const std::string unusable = unusable_file_reason(a.file, FileUse::kStream);
+        if (!unusable.empty()) {
+            std::cerr << "panelhost: cannot read script " << a.file << ": it " << unusable << "\n";
             return kExitProblem;
         }
         in.open(a.file, std::ios::binary);

@@ -1,7 +1,7 @@
 // libFuzzer target: the scenario reader over any text. Besides staying inside its buffers and
 // never throwing (the sanitizers watch), it must either refuse the text with at least one
 // "FILE:LINE: problem" message, or give a scenario that keeps its own rules: a duration, events
-// in time order within it. Built with clang's -fsanitize=fuzzer,address,undefined.
+// in time order within it.
 #include "host/world/scenario.h"
 
 #include <cstddef>
