@@ -244,13 +244,15 @@ std::vector<uint8_t> version_resource_write(const VersionInfo& info) {
     auto tables = [&](std::vector<uint8_t>& o) {
         put_block(o, "StringFileInfo", kTypeText, no_value, [&](std::vector<uint8_t>& o2) {
             put_block(o2, kStringTableKey, kTypeText, no_value, [&](std::vector<uint8_t>& o3) {
-                for (const auto& [key, text] : info.strings)
-                    put_block(o3, key, kTypeText,
+                for (const auto& entry : info.strings) {
+                    const std::string& text = entry.second;
+                    put_block(o3, entry.first, kTypeText,
                               [&](std::vector<uint8_t>& o4) {
                                   put_ascii_utf16(o4, text);
                                   return uint16_t(text.size() + 1);
                               },
                               no_children);
+                }
             });
         });
         put_block(o, "VarFileInfo", kTypeText, no_value, [&](std::vector<uint8_t>& o2) {

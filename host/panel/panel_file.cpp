@@ -176,13 +176,14 @@ bool parse_colour(const std::string& text, Rgba* out) {
     return true;
 }
 
-bool read_panel_file(const std::string& path, const std::vector<std::string>& module_dirs,
-                     const std::vector<std::string>& picture_dirs, PanelSpec* out, std::string* error) {
-    Problems problems;
+namespace {
+
+bool read_panel(std::optional<Toml> root, Problems& problems, const std::string& path,
+                const std::vector<std::string>& module_dirs, const std::vector<std::string>& picture_dirs,
+                PanelSpec* out, std::string* error) {
     PanelSpec spec;
     spec.path = path;
-    if (std::optional<Toml> root = read_toml_file(path, problems))
-        PanelReader(path, module_dirs, picture_dirs, problems).read(*root, &spec);
+    if (root) PanelReader(path, module_dirs, picture_dirs, problems).read(*root, &spec);
     std::vector<std::string> messages = problems.messages(path);
     if (!messages.empty()) {
         error->clear();
@@ -191,4 +192,20 @@ bool read_panel_file(const std::string& path, const std::vector<std::string>& mo
     }
     *out = std::move(spec);
     return true;
+}
+
+}  // namespace
+
+bool read_panel_file(const std::string& path, const std::vector<std::string>& module_dirs,
+                     const std::vector<std::string>& picture_dirs, PanelSpec* out, std::string* error) {
+    Problems problems;
+    std::optional<Toml> root = read_toml_file(path, problems);
+    return read_panel(std::move(root), problems, path, module_dirs, picture_dirs, out, error);
+}
+
+bool read_panel_text(std::string_view text, const std::string& path, const std::vector<std::string>& module_dirs,
+                     const std::vector<std::string>& picture_dirs, PanelSpec* out, std::string* error) {
+    Problems problems;
+    std::optional<Toml> root = parse_toml(text, path, problems);
+    return read_panel(std::move(root), problems, path, module_dirs, picture_dirs, out, error);
 }

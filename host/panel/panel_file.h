@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PanelWindowSpec {
@@ -57,6 +58,11 @@ struct PanelSpec {
 // are searched for modules named without a folder, after the panel file's own folder;
 // `picture_dirs` likewise for pictures. False with *error set ("FILE:LINE: problem").
 bool read_panel_file(const std::string& path, const std::vector<std::string>& module_dirs,
+                     const std::vector<std::string>& picture_dirs, PanelSpec* out, std::string* error);
+
+// The same for the text of a panel file that `path` names (modules and pictures are looked for
+// beside it).
+bool read_panel_text(std::string_view text, const std::string& path, const std::vector<std::string>& module_dirs,
                      const std::vector<std::string>& picture_dirs, PanelSpec* out, std::string* error);
 
 // Whether a path names a panel file (by its .toml suffix) rather than a module.

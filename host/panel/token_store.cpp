@@ -73,7 +73,6 @@ bool TokenStore::set_text(uint32_t token, std::string_view text, std::string* er
     char* at = arena + slot->second * kTextSlotSize;
     if (!set_integer(token, uint32_t(reinterpret_cast<uintptr_t>(at)), error)) return false;
     std::memset(at, 0, kTextSlotSize);
-    // An empty text may have no bytes at all (a null data pointer), which memcpy must not see.
     if (!text.empty()) std::memcpy(at, text.data(), text.size());
     return true;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 // Beside the demo panel, so that `panel = "demo.toml"` names a file that is there.
-const std::string kPath = std::string(PANEL_DIR) + "/fuzzed_flight.toml";
+const std::string kPath = std::string(PANELS_DIR) + "/fuzzed_flight.toml";
 
 bool located(const std::string& message) {
     if (message.compare(0, kPath.size() + 1, kPath + ":") != 0) return false;

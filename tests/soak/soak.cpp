@@ -22,6 +22,14 @@ namespace {
 
 constexpr long kSlackBytes = 4L << 20;
 
+// Under the address sanitizer freed memory waits in its quarantine, so the process grows
+// whatever the host does: the steps still run, the memory is not judged.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryJudged = false;
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+
 long resident_bytes() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -105,7 +113,7 @@ bool soak(const std::string& module, uint64_t steps, uint64_t seed) {
     std::printf("soak: %s: %" PRIu64 " steps (%" PRIu64 " draws, %" PRIu64 " clicks, %" PRIu64
                 " values refused for their kind), memory %ld KiB after a tenth, %ld KiB at the end\n",
                 module.c_str(), steps, draws, clicks, refused, settled >> 10, end >> 10);
-    if (settled != 0 && end - settled > kSlackBytes) {
+    if (kMemoryJudged && settled != 0 && end - settled > kSlackBytes) {
         std::fprintf(stderr, "soak: %s: memory grew by %ld KiB\n", module.c_str(), (end - settled) >> 10);
         return false;
     }

@@ -1,7 +1,6 @@
 // libFuzzer target: the datagram reader and the receiver's state over any bytes. Besides staying
 // inside its buffers (the sanitizers watch), the reader must accept only the format's one
 // spelling: a datagram it accepts whole, written again from what it read, gives the same bytes.
-// Built with clang's -fsanitize=fuzzer,address,undefined.
 #include "host/live/feed_parser.h"
 #include "host/live/feed_receiver_state.h"
 
