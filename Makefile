@@ -10,8 +10,9 @@ PANELHOST := $(NATIVE)/tools/panelhost/panelhost
 help:
 	@echo "Panel gauges: four gauge modules and the panel host that runs them."
 	@echo
-	@echo "  make demo      build the host and the modules, render every gauge and record the"
-	@echo "                 horn into out/"
+	@echo "  make demo      build the host and the modules, fly the demo flight and record it"
+	@echo "                 (video, animated picture, sound, key frames, log), and run every"
+	@echo "                 gauge's demo script, into out/"
 	@echo "  make test      build the Linux and the Win32 form of everything and run every test"
 	@echo
 	@echo "Other targets:"
@@ -21,7 +22,8 @@ help:
 	@echo "  make sanitize  every native test built and run with the address and UB sanitizers"
 	@echo "  make fuzz      every fuzz target for SECONDS (600) each; make fuzz-check: 20 s each"
 	@echo "  make soak      a million random steps against every gauge, memory checked flat"
-	@echo "  make bench     the frame benchmark: our drawing against pixman's, in one run"
+	@echo "  make bench     the frame benchmark: our drawing against pixman's, in one run; and a"
+	@echo "                 ten-minute flight of the demo panel"
 	@echo "  make deps      install the Debian packages the build needs (as root)"
 	@echo "  make clean     remove build/ and out/"
 
@@ -61,12 +63,14 @@ fuzz: fuzz-build
 
 # The frame benchmark: the navigation display drawn by the host and by pixman in one run, with
 # the figures and their ratios summed up at the end. Repetitions run interleaved and the summary
-# takes their medians, which keeps a busy machine's noise out of the ratios.
+# takes their medians, which keeps a busy machine's noise out of the ratios. Then the flight
+# benchmark: a ten-minute flight of the demo panel, with and without drawing.
 bench: deps
 	@scripts/configure.sh native
-	@cmake --build --preset native --target frame_bench
+	@cmake --build --preset native --target frame_bench flight_bench
 	@$(NATIVE)/bench/frame_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 		--benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
+	@$(NATIVE)/bench/flight/flight_bench
 
 # Only what the demo runs: panelhost, the delivered modules with their artwork, the panel pictures.
 demo: deps

@@ -5,6 +5,7 @@
 void PanelWindows::add(PanelWindow window) {
     if (window.shown) stack_.push_back(window.id);
     windows_.push_back(std::move(window));
+    restack();
 }
 
 PanelWindow& PanelWindows::get(int32_t id) {
@@ -27,6 +28,7 @@ void PanelWindows::toggle(int32_t id) {
     w.shown = !w.shown;
     std::erase(stack_, id);
     if (w.shown) stack_.push_back(id);
+    restack();
 }
 
 bool PanelWindows::set_shown(int32_t id, bool shown) {
@@ -42,18 +44,16 @@ std::vector<const PanelWindow*> PanelWindows::by_id() const {
     return list;
 }
 
-std::vector<const PanelWindow*> PanelWindows::stacked() const {
-    std::vector<const PanelWindow*> list;
+void PanelWindows::restack() {
+    stacked_.clear();
     for (int32_t id : stack_) {
         const PanelWindow* w = find(id);
-        if (w != nullptr && w->configured) list.push_back(w);
+        if (w != nullptr && w->configured) stacked_.push_back(w);
     }
-    return list;
 }
 
 const PanelWindow* PanelWindows::top_at(int x, int y) const {
-    std::vector<const PanelWindow*> list = stacked();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    for (auto it = stacked_.rbegin(); it != stacked_.rend(); ++it)
         if ((*it)->rect.contains(x, y)) return *it;
     return nullptr;
 }

@@ -33,13 +33,16 @@ public:
     const PanelWindow* find(int32_t id) const;
     // Every window, by id.
     std::vector<const PanelWindow*> by_id() const;
-    // Shown configured windows, bottom first.
-    std::vector<const PanelWindow*> stacked() const;
+    // Shown configured windows, bottom first; kept up to date by every change, so that drawing
+    // a frame asks for no list of its own.
+    const std::vector<const PanelWindow*>& stacked() const { return stacked_; }
     // The top-most shown configured window holding the point; null when none does.
     const PanelWindow* top_at(int x, int y) const;
 
 private:
     PanelWindow& get(int32_t id);
+    void restack();
     std::vector<PanelWindow> windows_;
     std::vector<int32_t> stack_;  // shown windows, bottom first
+    std::vector<const PanelWindow*> stacked_;  // the configured ones of them
 };

@@ -2,8 +2,8 @@
 // aircraft's radios. step() flies it on; write_tokens() hands every token of the catalogue to a
 // sink with the kind and unit the gauges expect (docs/world.md says what each one means).
 //
-// A run loop is: apply the events that are due, step(1 / frame rate), write_tokens(session),
-// let the session run its frame. Neither step nor write_tokens allocates.
+// The flight loop (host/flight/flight.h) is: step(1 / frame rate), apply the events then due,
+// write_tokens(session), let the session run its frame. Neither step nor write_tokens allocates.
 //
 // Units inside are the pilot's: feet, knots, degrees (true; the model has no magnetic
 // variation), feet per minute, seconds. The earth is a sphere (geo.h), the air the standard

@@ -65,9 +65,12 @@ uint32_t softsound_output_rate() { return softsound_state().output_rate; }
 void softsound_mix(int16_t* out, size_t frames) {
     if (out == nullptr || frames == 0) return;
     SoftsoundState& state = softsound_state();
-    std::vector<int32_t> accumulator(frames * kSoftsoundChannels, 0);
+    std::vector<int32_t>& accumulator = state.accumulator;
+    const size_t samples = frames * kSoftsoundChannels;
+    if (accumulator.size() < samples) accumulator.resize(samples);
+    std::fill_n(accumulator.begin(), samples, 0);
     for (SoundBuffer* b : state.buffers)
         if (b->playing && !b->lost) mix_buffer(*b, accumulator.data(), frames, state.output_rate);
-    for (size_t i = 0; i < accumulator.size(); ++i)
+    for (size_t i = 0; i < samples; ++i)
         out[i] = int16_t(std::clamp<int32_t>(accumulator[i], -32768, 32767));
 }

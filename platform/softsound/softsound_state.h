@@ -46,6 +46,9 @@ struct SoftsoundState {
     uint32_t output_rate = kSoftsoundDefaultRate;
     void* active_window = nullptr;
     bool unavailable = false;
+    // The mixer's sums, kept from call to call: it grows to the largest mix asked for and is
+    // then reused, so mixing a frame allocates nothing.
+    std::vector<int32_t> accumulator;
 };
 
 SoftsoundState& softsound_state();

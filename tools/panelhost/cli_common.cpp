@@ -130,3 +130,14 @@ bool click_point(Session& session, const std::string& text, int* x, int* y, std:
     }
     return true;
 }
+
+namespace {
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void note_interrupt(int) { interrupted = 1; }
+}  // namespace
+
+const volatile std::sig_atomic_t* stop_on_interrupt() {
+    std::signal(SIGINT, note_interrupt);
+    std::signal(SIGTERM, note_interrupt);
+    return &interrupted;
+}

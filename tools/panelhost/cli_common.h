@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ struct Subcommand {
 Subcommand add_inspect(CLI::App& app);
 Subcommand add_script(CLI::App& app);
 Subcommand add_render(CLI::App& app);
+Subcommand add_run(CLI::App& app);
+Subcommand add_feed(CLI::App& app);
 
 // Exit statuses: 0 success, 1 a problem with a module, panel, script or file, 2 bad usage.
 constexpr int kExitProblem = 1;
@@ -51,3 +54,7 @@ bool apply_assignment(Session& session, const std::string& kind, const std::stri
 bool click_point(Session& session, const std::string& text, int* x, int* y, std::string* error);
 
 extern const char kModulesAreCode[];
+
+// From the first call on, an interrupt (Ctrl-C) or a termination request sets the flag it
+// returns instead of ending the process, so that a long run can clean up after itself.
+const volatile std::sig_atomic_t* stop_on_interrupt();

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("panelhost ") + kProjectVersion);
     app.require_subcommand(1);
     app.footer(kModulesAreCode);
-    std::vector<Subcommand> commands = {add_inspect(app), add_script(app), add_render(app)};
+    std::vector<Subcommand> commands = {add_inspect(app), add_script(app), add_render(app),
+                                       add_run(app), add_feed(app)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
