@@ -24,12 +24,6 @@ constexpr Color kPaintTop = rgb(66, 71, 77);
 constexpr Color kPaintBottom = rgb(48, 52, 57);
 constexpr Color kEngraving = rgb(226, 226, 216);
 
-void draw_screw(Canvas& c, Point at) {
-    c.fill(disc(at, 4.6), rgb(28, 30, 33));
-    c.fill(disc(at, 3.9), radial_gradient(at + Point{-1.2, -1.2}, 5.0, rgb(160, 162, 166), rgb(70, 72, 76)));
-    c.fill(line(at + Point{-2.8, 1.4}, at + Point{2.8, -1.4}, 1.0), rgb(34, 35, 38));
-}
-
 // A painted plate with a bevelled edge and a screw in each corner.
 Canvas plate(int w, int h) {
     Canvas c(w, h, kPaint);
@@ -38,7 +32,7 @@ Canvas plate(int w, int h) {
     c.fill(edge.light, rgb(102, 108, 114));
     c.fill(edge.dark, rgb(24, 26, 29));
     for (Point p : {Point{10.5, 10.5}, Point{w - 10.5, 10.5}, Point{10.5, h - 10.5}, Point{w - 10.5, h - 10.5}})
-        draw_screw(c, p);
+        draw_screw(c, p, 3.9);
     return c;
 }
 

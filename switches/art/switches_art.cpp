@@ -40,13 +40,6 @@ constexpr Color kPlateTop = rgb(70, 72, 76);
 constexpr Color kPlateBottom = rgb(54, 56, 60);
 constexpr Color kCaption = rgb(238, 238, 230);
 
-void draw_screw(Canvas& c, Point at) {
-    c.fill(disc(at, 3.6), rgb(30, 31, 34));
-    c.fill(disc(at, 3.0), radial_gradient(at + Point{-1.0, -1.0}, 4.0, rgb(150, 152, 156),
-                                          rgb(72, 74, 78)));
-    c.fill(line(at + Point{-2.2, 1.2}, at + Point{2.2, -1.2}, 0.9), rgb(36, 37, 40));
-}
-
 void draw_plate(Canvas& c) {
     const double w = kLampWidth, h = kLampHeight;
     c.fill(rect(0, 0, w, h), linear_gradient({0, 0}, kPlateTop, {0, h}, kPlateBottom));

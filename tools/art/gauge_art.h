@@ -9,12 +9,14 @@
 //   bmp.h        8-bit Windows bitmap files
 //   resources.h  a module's artwork folder and its resources.list
 //   files.h      whole-file reading and writing
+//   fittings.h   screws and such, shared by panels and plates
 #pragma once
 
 #include "tools/art/bmp.h"
 #include "tools/art/canvas.h"
 #include "tools/art/color.h"
 #include "tools/art/files.h"
+#include "tools/art/fittings.h"
 #include "tools/art/geometry.h"
 #include "tools/art/mask.h"
 #include "tools/art/palette.h"
